@@ -1,0 +1,46 @@
+// The batch run: every listed image is decoded, resized with the job's geometry and
+// method, and written as a JPEG below the output directory, mirroring the input tree.
+// Progress goes to the processing dialog's window as messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/image_file.h"
+#include "core/job_settings.h"
+#include "core/my_thread.h"
+#include "platform/messages.h"
+
+// What the run sees of the window that started it.
+class CProcessingOwner {
+public:
+    virtual ~CProcessingOwner() = default;
+    // Neither changes during a run.
+    virtual const std::vector<CImageFile>& imageList() const = 0;
+    virtual const CJobSettings& jobSettings() const = 0;
+    // The current processing dialog's window; null until it exists. Called from the worker.
+    virtual platform::MessageTarget* processingWindow() const = 0;
+};
+
+class CProcessingThread : public CMyThread {
+public:
+    ~CProcessingThread() override { finish(); }
+    void start(CProcessingOwner* owner) { CMyThread::start(owner); }
+
+    // The body of the run, public so that it can also be driven on the caller's thread.
+    // Returns 0, or -10 when the processing window did not appear within a second.
+    int run() override;
+
+    static constexpr int NO_WINDOW = -10;
+
+private:
+    // Buffers whose addresses the sent messages carry; rewritten only after a send returns.
+    double progress_ = 0.0;
+    std::string fileLine_;
+    std::string targetLine_;
+    std::string sizesLine_;
+};
+
+// The output file of an image: the relative path joined to the output directory,
+// with the text inserted before the extension.
+std::string targetPathFor(const CImageFile& image, const CJobSettings& settings);

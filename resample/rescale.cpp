@@ -1,0 +1,77 @@
+#include "resample/rescale.h"
+
+#include <new>
+
+#include "resample/resize_engine.h"
+
+std::unique_ptr<CGenericFilter> makeFilter(int type, double p, double q) {
+    switch (type) {
+        case 0: return std::make_unique<CBoxFilter>();
+        case 1: return std::make_unique<CBicubicFilter>(1.0 / 3.0, 1.0 / 3.0);
+        case 2: return std::make_unique<CBilinearFilter>();
+        case 3: return std::make_unique<CBSplineFilter>();
+        case 4: return std::make_unique<CCatmullRomFilter>();
+        case 5: return std::make_unique<CLanczos3Filter>();
+        case 6: return std::make_unique<CQuadraticFilter>(0.5);
+        case 7: return std::make_unique<CBicubicFilter>(p, q);
+        case 8: return std::make_unique<CQuadraticFilter>(p);
+        default: return nullptr;
+    }
+}
+
+namespace {
+
+FIBITMAP* runEngine(FIBITMAP* src, int width, int height, const CGenericFilter& filter) {
+    try {
+        CResizeEngine engine(&filter);
+        return engine.resample(src, unsigned(width), unsigned(height));
+    } catch (const std::bad_alloc&) {
+        // A weight table too large to allocate fails like a bitmap that cannot be.
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+FIBITMAP* rescaleWithFilter(FIBITMAP* src, int width, int height, const CGenericFilter& filter) {
+    if (!src || width < 1 || height < 1) return nullptr;
+
+    if (FreeImage_GetBPP(src) == 4 || FreeImage_GetColorType(src) == FIC_PALETTE) {
+        if (!FreeImage_IsTransparent(src)) {
+            FIBITMAP* rgb = FreeImage_ConvertTo24Bits(src);
+            if (!rgb) return nullptr;
+            FIBITMAP* resized = runEngine(rgb, width, height, filter);
+            FreeImage_Unload(rgb);
+            if (!resized) return nullptr;
+            FIBITMAP* quantized = FreeImage_ColorQuantize(resized, FIQ_WUQUANT);
+            FreeImage_Unload(resized);
+            return quantized;
+        }
+        FIBITMAP* rgba = FreeImage_ConvertTo32Bits(src);
+        if (!rgba) return nullptr;
+        FIBITMAP* resized = runEngine(rgba, width, height, filter);
+        FreeImage_Unload(rgba);
+        return resized;
+    }
+    if (FreeImage_GetBPP(src) == 16 && FreeImage_GetImageType(src) == FIT_BITMAP) {
+        // 5-5-5 and 5-6-5 colour bitmaps are filtered as 24 bits.
+        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(src);
+        if (!rgb) return nullptr;
+        FIBITMAP* resized = runEngine(rgb, width, height, filter);
+        FreeImage_Unload(rgb);
+        return resized;
+    }
+    return runEngine(src, width, height, filter);
+}
+
+FIBITMAP* rescaleImage(FIBITMAP* src, int width, int height, int type) {
+    if (!src || width < 1 || height < 1 || type > 5) return nullptr;
+    const auto filter = makeFilter(type);
+    return filter ? rescaleWithFilter(src, width, height, *filter) : nullptr;
+}
+
+FIBITMAP* rescaleImageExt(FIBITMAP* src, int width, int height, double p, double q, int type) {
+    if (!src || width < 1 || height < 1) return nullptr;
+    const auto filter = makeFilter(type, p, q);
+    return filter ? rescaleWithFilter(src, width, height, *filter) : nullptr;
+}

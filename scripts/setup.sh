@@ -1,0 +1,34 @@
+# Shared by scripts/test, scripts/run and .ci/run: installs the Debian packages the
+# build needs (only those missing) and configures and builds a tree.
+# Source it; do not run it.
+
+QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+QV_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libfreeimage-dev libfreeimageplus-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+)
+
+qv_install_packages() {
+  local missing=()
+  local p
+  for p in "${QV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# qv_build DIR [cmake options...]: configure (once) and build.
+qv_build() {
+  local dir=$1
+  shift
+  cmake -S "$QV_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
