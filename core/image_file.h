@@ -1,13 +1,40 @@
 // One JPEG file of the image list.
 #pragma once
 
+#include <atomic>
 #include <string>
+
+// A field that the analysis worker writes while the window reads it: stores release,
+// loads acquire, so a reader that sees analysed also sees width and height. Copying
+// copies the value, so records stay copyable.
+template <typename T>
+class SharedField {
+public:
+    SharedField(T value = T()) : value_(value) {}
+    SharedField(const SharedField& other) : value_(other.load()) {}
+    SharedField& operator=(const SharedField& other) {
+        store(other.load());
+        return *this;
+    }
+    SharedField& operator=(T value) {
+        store(value);
+        return *this;
+    }
+    operator T() const { return load(); }
+    T load() const { return value_.load(std::memory_order_acquire); }
+    void store(T value) { value_.store(value, std::memory_order_release); }
+
+private:
+    std::atomic<T> value_;
+};
 
 class CImageFile {
 public:
     CImageFile() = default;
     CImageFile(const CImageFile&) = default;
     CImageFile& operator=(const CImageFile&) = default;
+    CImageFile(CImageFile&&) = default;
+    CImageFile& operator=(CImageFile&&) = default;
     virtual ~CImageFile() = default;
 
     // Called by the scan for each hit. foundIn starts with inputDirectory, so the
@@ -19,9 +46,9 @@ public:
     std::string fileName;
     std::string relativePath;  // begins with '/' unless the input directory ends with one
     int listIndex = 0;
-    int width = 0;   // from the JPEG header; 0 until analysed
-    int height = 0;
+    SharedField<int> width;  // from the JPEG header; 0 until analysed
+    SharedField<int> height;
     int newWidth = 0;
     int newHeight = 0;
-    bool analysed = false;
+    SharedField<bool> analysed;  // raised after width and height are stored
 };

@@ -1,6 +1,13 @@
 #include "platform/filesystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace platform {
 
@@ -10,5 +17,72 @@ bool pathExists(const std::string& path) {
 }
 
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool fileIdentity(const std::string& path, dev_t& device, ino_t& inode) {
+    struct stat st;
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return false;
+    device = st.st_dev;
+    inode = st.st_ino;
+    return true;
+}
+
+namespace {
+
+unsigned char foldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Name order as a case-insensitive file system gives it; ties by bytes keep it total.
+bool nameLess(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = foldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char y = foldCase(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+bool enumerateDirectory(const std::string& directory, std::vector<FindData>& entries) {
+    entries.clear();
+    const std::string base = directory.empty() ? "." : directory;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(base.c_str()));
+    if (!dir) return false;
+    const int fd = ::dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) break;  // the end, or an error: keep what was read
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+
+        FindData data;
+        data.name = name;
+        data.hidden = name.front() == '.';
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            data.isSymlink = true;
+            struct stat target;
+            if (::fstatat(fd, entry->d_name, &target, 0) == 0) st = target;
+        }
+        data.isDirectory = S_ISDIR(st.st_mode);
+        data.size = std::uint64_t(st.st_size);
+        data.accessTime = st.st_atime;
+        data.writeTime = st.st_mtime;
+        data.changeTime = st.st_ctime;
+        data.device = st.st_dev;
+        data.inode = st.st_ino;
+        entries.push_back(std::move(data));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FindData& a, const FindData& b) { return nameLess(a.name, b.name); });
+    return true;
+}
 
 }  // namespace platform

@@ -20,7 +20,9 @@ struct RecordedMessage {
 class RecordingTarget : public platform::MessageTarget {
 public:
     void post(unsigned message, platform::WPARAM wParam, platform::LPARAM) override {
-        record({message, false, {}, 0.0, wParam});
+        const RecordedMessage m{message, false, {}, 0.0, wParam};
+        record(m);
+        if (onPost) onPost(m);
     }
     platform::LRESULT send(unsigned message, platform::WPARAM wParam, platform::LPARAM) override {
         RecordedMessage m{message, true, {}, 0.0, wParam};
@@ -36,8 +38,9 @@ public:
         std::lock_guard lock(mutex_);
         return messages_;
     }
-    // Called on the sender's thread after each send is recorded.
+    // Called on the sender's thread after each send or post is recorded.
     std::function<void(const RecordedMessage&)> onSend;
+    std::function<void(const RecordedMessage&)> onPost;
 
 private:
     void record(const RecordedMessage& m) {

@@ -1,0 +1,421 @@
+#include "platform/registry_hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+const char* const kHeader = "Windows Registry Editor Version 5.00";
+const char* const kRootPrefix = "HKEY_CURRENT_USER";
+
+bool equalNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::mutex pathMutex;
+std::string hivePathOverride;
+
+// A quoted string of the export format: '\\' and '\"' are escaped.
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// Parses a quoted string at text[pos]; pos ends after the closing quote.
+bool unquote(const std::string& text, size_t& pos, std::string& out) {
+    if (pos >= text.size() || text[pos] != '"') return false;
+    out.clear();
+    for (++pos; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c == '\\') {
+            if (++pos >= text.size()) return false;
+            c = text[pos];
+        }
+        out += c;
+    }
+    return false;
+}
+
+bool plainText(const std::vector<std::uint8_t>& data) {
+    if (data.empty() || data.back() != 0) return false;
+    for (size_t i = 0; i + 1 < data.size(); ++i)
+        if (data[i] < 0x20 || data[i] == 0x7F) return false;
+    return true;
+}
+
+std::string hexBytes(const std::vector<std::uint8_t>& data) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i) out += ',';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+bool parseHexBytes(const std::string& text, std::vector<std::uint8_t>& out) {
+    out.clear();
+    std::string token;
+    std::istringstream in(text);
+    while (std::getline(in, token, ',')) {
+        size_t start = token.find_first_not_of(" \t");
+        size_t end = token.find_last_not_of(" \t");
+        if (start == std::string::npos) return false;
+        token = token.substr(start, end - start + 1);
+        if (token.size() > 2) return false;
+        char* stop = nullptr;
+        const unsigned long v = std::strtoul(token.c_str(), &stop, 16);
+        if (*stop != '\0') return false;
+        out.push_back(std::uint8_t(v));
+    }
+    return true;
+}
+
+bool parseData(const std::string& text, RegValue& value) {
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '"') {
+        std::string s;
+        if (!unquote(text, pos, s) || pos != text.size()) return false;
+        value.type = REG_SZ;
+        value.data.assign(s.begin(), s.end());
+        value.data.push_back(0);
+        return true;
+    }
+    if (text.rfind("dword:", 0) == 0) {
+        const std::string digits = text.substr(6);
+        if (digits.empty() || digits.size() > 8) return false;
+        char* stop = nullptr;
+        const unsigned long v = std::strtoul(digits.c_str(), &stop, 16);
+        if (*stop != '\0') return false;
+        value.type = REG_DWORD;
+        value.data = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+        return true;
+    }
+    if (text.rfind("hex:", 0) == 0) {
+        value.type = REG_BINARY;
+        return parseHexBytes(text.substr(4), value.data);
+    }
+    if (text.rfind("hex(", 0) == 0) {
+        const size_t close = text.find("):");
+        if (close == std::string::npos) return false;
+        const std::string digits = text.substr(4, close - 4);
+        char* stop = nullptr;
+        const unsigned long type = std::strtoul(digits.c_str(), &stop, 16);
+        if (*stop != '\0' || digits.empty()) return false;
+        value.type = std::uint32_t(type);
+        return parseHexBytes(text.substr(close + 2), value.data);
+    }
+    return false;
+}
+
+// A key path below HKEY_CURRENT_USER from a section header's text.
+bool keyFromSection(const std::string& section, std::string& key) {
+    const std::string prefix = kRootPrefix;
+    if (section.size() < prefix.size() || !equalNoCase(section.substr(0, prefix.size()), prefix))
+        return false;
+    if (section.size() == prefix.size()) {
+        key.clear();
+        return true;
+    }
+    if (section[prefix.size()] != '\\') return false;
+    key = section.substr(prefix.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+RegistryHive::Key* RegistryHive::find(const std::string& key) {
+    for (Key& k : keys_)
+        if (equalNoCase(k.path, key)) return &k;
+    return nullptr;
+}
+
+const RegistryHive::Key* RegistryHive::find(const std::string& key) const {
+    return const_cast<RegistryHive*>(this)->find(key);
+}
+
+bool RegistryHive::hasKey(const std::string& key) const { return find(key) != nullptr; }
+
+void RegistryHive::createKey(const std::string& key) {
+    size_t pos = 0;
+    for (;;) {
+        const size_t slash = key.find('\\', pos);
+        const std::string prefix = key.substr(0, slash);
+        if (!prefix.empty() && !find(prefix)) keys_.push_back({prefix, {}});
+        if (slash == std::string::npos) return;
+        pos = slash + 1;
+    }
+}
+
+const RegValue* RegistryHive::value(const std::string& key, const std::string& name) const {
+    const Key* k = find(key);
+    if (!k) return nullptr;
+    for (const auto& [valueName, value] : k->values)
+        if (equalNoCase(valueName, name)) return &value;
+    return nullptr;
+}
+
+bool RegistryHive::setValue(const std::string& key, const std::string& name, RegValue value) {
+    Key* k = find(key);
+    if (!k) return false;
+    for (auto& [valueName, existing] : k->values) {
+        if (equalNoCase(valueName, name)) {
+            existing = std::move(value);
+            return true;
+        }
+    }
+    k->values.emplace_back(name, std::move(value));
+    return true;
+}
+
+bool RegistryHive::parse(const std::string& text) {
+    keys_.clear();
+    std::istringstream in(text);
+    std::string line, logical;
+    bool sawHeader = false;
+    Key* current = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Long hex data continues on the next line after a trailing backslash.
+        if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
+            logical += line.substr(0, line.size() - 1);
+            continue;
+        }
+        if (!logical.empty()) {
+            const size_t start = line.find_first_not_of(" \t");
+            logical += start == std::string::npos ? "" : line.substr(start);
+            line.swap(logical);
+            logical.clear();
+        }
+        if (!sawHeader) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+            if (line.empty()) continue;
+            if (line != kHeader) return keys_.clear(), false;
+            sawHeader = true;
+            continue;
+        }
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']') return keys_.clear(), false;
+            std::string key;
+            if (!keyFromSection(line.substr(1, line.size() - 2), key)) return keys_.clear(), false;
+            if (!find(key)) keys_.push_back({key, {}});
+            current = find(key);
+            continue;
+        }
+        if (!current) return keys_.clear(), false;
+        std::string name;
+        size_t pos = 0;
+        if (line[0] == '@') {
+            pos = 1;
+        } else if (!unquote(line, pos, name)) {
+            return keys_.clear(), false;
+        }
+        if (pos >= line.size() || line[pos] != '=') return keys_.clear(), false;
+        RegValue value;
+        if (!parseData(line.substr(pos + 1), value)) return keys_.clear(), false;
+        current->values.emplace_back(name, std::move(value));
+    }
+    if (!logical.empty()) return keys_.clear(), false;
+    return sawHeader || text.empty();
+}
+
+std::string RegistryHive::serialize() const {
+    std::string out = std::string(kHeader) + "\n";
+    for (const Key& k : keys_) {
+        out += "\n[" + std::string(kRootPrefix) + (k.path.empty() ? "" : "\\" + k.path) + "]\n";
+        for (const auto& [name, value] : k.values) {
+            out += name.empty() ? "@" : quote(name);
+            out += '=';
+            if (value.type == REG_SZ && plainText(value.data)) {
+                out += quote(std::string(value.data.begin(), value.data.end() - 1));
+            } else if (value.type == REG_DWORD && value.data.size() == 4) {
+                char buffer[16];
+                const std::uint32_t v = std::uint32_t(value.data[0]) | std::uint32_t(value.data[1]) << 8 |
+                                        std::uint32_t(value.data[2]) << 16 | std::uint32_t(value.data[3]) << 24;
+                std::snprintf(buffer, sizeof buffer, "dword:%08x", v);
+                out += buffer;
+            } else if (value.type == REG_BINARY) {
+                out += "hex:" + hexBytes(value.data);
+            } else {
+                char buffer[24];
+                std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
+                out += buffer + hexBytes(value.data);
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+std::string userHivePath() {
+    {
+        std::lock_guard lock(pathMutex);
+        if (!hivePathOverride.empty()) return hivePathOverride;
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    }
+    return base + "/quorvex/user.reg";
+}
+
+void setUserHivePath(const std::string& path) {
+    std::lock_guard lock(pathMutex);
+    hivePathOverride = path;
+}
+
+namespace {
+
+std::string parentDirectory(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool makeDirectories(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string parent = parentDirectory(dir);
+    if (parent != dir && !makeDirectories(parent)) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Holds a lock on path + ".lock" while it lives.
+class HiveLock {
+public:
+    HiveLock(const std::string& path, bool exclusive) {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+enum class FileRead { Ok, Missing, Failed };
+
+FileRead readWhole(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    text.clear();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return FileRead::Failed;
+        }
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return FileRead::Ok;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+HiveRead readHive(const std::string& path, RegistryHive& hive) {
+    hive = RegistryHive();
+    HiveLock lock(path, false);
+    std::string text;
+    switch (readWhole(path, text)) {
+        case FileRead::Missing: return HiveRead::Missing;
+        case FileRead::Failed: return HiveRead::Unreadable;
+        case FileRead::Ok: break;
+    }
+    return hive.parse(text) ? HiveRead::Loaded : HiveRead::Unreadable;
+}
+
+bool updateHive(const std::string& path, const std::function<bool(RegistryHive&)>& change,
+                bool flushDirectory, int* error) {
+    auto fail = [&](int code) {
+        if (error) *error = code;
+        return false;
+    };
+    const std::string dir = parentDirectory(path);
+    if (!makeDirectories(dir)) return fail(ERROR_ACCESS_DENIED);
+    HiveLock lock(path, true);
+    if (!lock.locked()) return fail(ERROR_ACCESS_DENIED);
+
+    RegistryHive hive;
+    std::string text;
+    const FileRead read = readWhole(path, text);
+    if (read == FileRead::Failed) return fail(ERROR_ACCESS_DENIED);
+    if (read == FileRead::Ok && !hive.parse(text)) {
+        // Keep what we cannot read beside the new file rather than overwrite it.
+        const std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
+        if (::rename(path.c_str(), aside.c_str()) != 0) return fail(ERROR_ACCESS_DENIED);
+    }
+    if (!change(hive)) return fail(ERROR_FILE_NOT_FOUND);
+
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail(ERROR_ACCESS_DENIED);
+    const bool written = writeAll(fd, hive.serialize()) && ::fsync(fd) == 0;
+    ::fchmod(fd, 0600);
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    if (flushDirectory) {
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    if (error) *error = ERROR_SUCCESS;
+    return true;
+}
+
+}  // namespace platform
