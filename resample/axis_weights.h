@@ -17,6 +17,10 @@ public:
     // Weight k belongs to source sample first(i) + k; k runs to last(i) - first(i).
     const double* weights(unsigned i) const { return &weights_[std::size_t(i) * std::size_t(capacity)]; }
 
+    // The whole table, for loops that index it themselves.
+    const int* firsts() const { return first_.data(); }
+    const int* lasts() const { return last_.data(); }
+
     int capacity = 0;   // weights each output sample may use: 2 * ceil(window) + 1
     unsigned count = 0; // output samples along the axis
 

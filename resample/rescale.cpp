@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "resample/resize_engine.h"
+#include "resample/fast_engine.h"
 
 std::unique_ptr<CGenericFilter> makeFilter(int type, double p, double q) {
     switch (type) {
@@ -23,7 +23,7 @@ namespace {
 
 FIBITMAP* runEngine(FIBITMAP* src, int width, int height, const CGenericFilter& filter) {
     try {
-        CResizeEngine engine(&filter);
+        CFastResizeEngine engine(&filter);
         return engine.resample(src, unsigned(width), unsigned(height));
     } catch (const std::bad_alloc&) {
         // A weight table too large to allocate fails like a bitmap that cannot be.

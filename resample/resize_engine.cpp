@@ -5,35 +5,10 @@
 #include <cstring>
 
 #include "resample/axis_weights.h"
+#include "resample/layout.h"
+#include "resample/two_pass.h"
 
 namespace {
-
-enum class Layout { Bits1, UInt8, UInt16, Float, Other };
-
-Layout layoutOf(FIBITMAP* bmp) {
-    switch (FreeImage_GetImageType(bmp)) {
-        case FIT_BITMAP:
-            switch (FreeImage_GetBPP(bmp)) {
-                case 1: return Layout::Bits1;
-                case 8:
-                case 24:
-                case 32: return Layout::UInt8;
-                default: return Layout::Other;
-            }
-        case FIT_UINT16:
-        case FIT_RGB16:
-        case FIT_RGBA16: return Layout::UInt16;
-        case FIT_FLOAT:
-        case FIT_RGBF:
-        case FIT_RGBAF: return Layout::Float;
-        default: return Layout::Other;
-    }
-}
-
-// Channels per pixel: bytes of one line's pixel data / width / sample size.
-unsigned channelsOf(FIBITMAP* bmp, unsigned sampleSize) {
-    return FreeImage_GetLine(bmp) / FreeImage_GetWidth(bmp) / sampleSize;
-}
 
 // Add 0.5, truncate toward zero, clamp. Done in double so that no out-of-range
 // value is converted to an integer.
@@ -154,7 +129,8 @@ void copyLines(FIBITMAP* src, FIBITMAP* dst, unsigned width, unsigned height) {
 
 }  // namespace
 
-FIBITMAP* CResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
+FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, const PassFn& rows,
+                          const PassFn& columns) {
     const unsigned srcWidth = FreeImage_GetWidth(src);
     const unsigned srcHeight = FreeImage_GetHeight(src);
     unsigned bpp = FreeImage_GetBPP(src);
@@ -179,28 +155,34 @@ FIBITMAP* CResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dst
 
     // Filter first along the axis that keeps the intermediate bitmap smaller; the
     // products are taken in 64 bits so that large images cannot overflow them.
-    const bool rowsFirst =
-        uint64_t(srcHeight) * dstWidth <= uint64_t(srcWidth) * dstHeight;
-    if (rowsFirst) {
-        FIBITMAP* tmp = FreeImage_AllocateT(type, int(dstWidth), int(srcHeight), int(bpp), red, green, blue);
-        if (!tmp) {
-            FreeImage_Unload(dst);
-            return nullptr;
-        }
-        resampleRows(src, srcWidth, srcHeight, tmp, dstWidth, srcHeight);
-        resampleColumns(tmp, dstWidth, srcHeight, dst, dstWidth, dstHeight);
-        FreeImage_Unload(tmp);
-    } else {
-        FIBITMAP* tmp = FreeImage_AllocateT(type, int(srcWidth), int(dstHeight), int(bpp), red, green, blue);
-        if (!tmp) {
-            FreeImage_Unload(dst);
-            return nullptr;
-        }
-        resampleColumns(src, srcWidth, srcHeight, tmp, srcWidth, dstHeight);
-        resampleRows(tmp, srcWidth, dstHeight, dst, dstWidth, dstHeight);
-        FreeImage_Unload(tmp);
+    const bool rowsFirst = uint64_t(srcHeight) * dstWidth <= uint64_t(srcWidth) * dstHeight;
+    const unsigned tmpWidth = rowsFirst ? dstWidth : srcWidth;
+    const unsigned tmpHeight = rowsFirst ? srcHeight : dstHeight;
+    FIBITMAP* tmp = FreeImage_AllocateT(type, int(tmpWidth), int(tmpHeight), int(bpp), red, green, blue);
+    if (!tmp) {
+        FreeImage_Unload(dst);
+        return nullptr;
     }
+    if (rowsFirst) {
+        rows(src, srcWidth, srcHeight, tmp, dstWidth, srcHeight);
+        columns(tmp, dstWidth, srcHeight, dst, dstWidth, dstHeight);
+    } else {
+        columns(src, srcWidth, srcHeight, tmp, srcWidth, dstHeight);
+        rows(tmp, srcWidth, dstHeight, dst, dstWidth, dstHeight);
+    }
+    FreeImage_Unload(tmp);
     return dst;
+}
+
+FIBITMAP* CResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
+    return resampleTwoPass(
+        src, dstWidth, dstHeight,
+        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            resampleRows(s, sw, sh, d, dw, dh);
+        },
+        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            resampleColumns(s, sw, sh, d, dw, dh);
+        });
 }
 
 void CResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned /*srcHeight*/,
@@ -215,11 +197,11 @@ void CResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned /*sr
     }
     const CAxisWeights table(*filter_, dstWidth, srcWidth);
     switch (layoutOf(src)) {
-        case Layout::Bits1: filterRowsBits(src, dst, dstHeight, dstWidth, table); break;
-        case Layout::UInt8: filterRows<uint8_t>(src, dst, dstHeight, dstWidth, table); break;
-        case Layout::UInt16: filterRows<uint16_t>(src, dst, dstHeight, dstWidth, table); break;
-        case Layout::Float: filterRows<float>(src, dst, dstHeight, dstWidth, table); break;
-        case Layout::Other: break;
+        case SampleLayout::Bits1: filterRowsBits(src, dst, dstHeight, dstWidth, table); break;
+        case SampleLayout::UInt8: filterRows<uint8_t>(src, dst, dstHeight, dstWidth, table); break;
+        case SampleLayout::UInt16: filterRows<uint16_t>(src, dst, dstHeight, dstWidth, table); break;
+        case SampleLayout::Float: filterRows<float>(src, dst, dstHeight, dstWidth, table); break;
+        case SampleLayout::Other: break;
     }
 }
 
@@ -231,10 +213,10 @@ void CResizeEngine::resampleColumns(FIBITMAP* src, unsigned /*srcWidth*/, unsign
     }
     const CAxisWeights table(*filter_, dstHeight, srcHeight);
     switch (layoutOf(src)) {
-        case Layout::Bits1: filterColumnsBits(src, dst, dstWidth, dstHeight, table); break;
-        case Layout::UInt8: filterColumns<uint8_t>(src, dst, dstWidth, dstHeight, table); break;
-        case Layout::UInt16: filterColumns<uint16_t>(src, dst, dstWidth, dstHeight, table); break;
-        case Layout::Float: filterColumns<float>(src, dst, dstWidth, dstHeight, table); break;
-        case Layout::Other: break;
+        case SampleLayout::Bits1: filterColumnsBits(src, dst, dstWidth, dstHeight, table); break;
+        case SampleLayout::UInt8: filterColumns<uint8_t>(src, dst, dstWidth, dstHeight, table); break;
+        case SampleLayout::UInt16: filterColumns<uint16_t>(src, dst, dstWidth, dstHeight, table); break;
+        case SampleLayout::Float: filterColumns<float>(src, dst, dstWidth, dstHeight, table); break;
+        case SampleLayout::Other: break;
     }
 }

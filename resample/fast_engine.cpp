@@ -1,0 +1,120 @@
+#include "resample/fast_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "resample/axis_weights.h"
+#include "resample/fast_kernels.h"
+#include "resample/layout.h"
+#include "resample/resize_engine.h"
+#include "resample/two_pass.h"
+
+namespace {
+
+std::atomic<unsigned> threadSetting{0};
+std::atomic<bool> avx2Allowed{true};
+
+const KernelTable& kernels() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && avx2Allowed.load() ? kernels_avx2::table : kernels_generic::table;
+}
+
+int kernelIndex(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::UInt8: return 0;
+        case SampleLayout::UInt16: return 1;
+        case SampleLayout::Float: return 2;
+        default: return -1;
+    }
+}
+
+// Splits [0, count) into one contiguous range per thread, each a multiple of grain
+// (but the last), and runs them; the calling thread takes the first range.
+void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel kernel, PassArgs args) {
+    const unsigned groups = (count + grain - 1) / grain;
+    threads = std::max(1u, std::min(threads, groups));
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    std::vector<PassArgs> parts(threads, args);
+    for (unsigned t = 0; t < threads; ++t) {
+        parts[t].begin = std::min(count, groups * t / threads * grain);
+        parts[t].end = std::min(count, groups * (t + 1) / threads * grain);
+    }
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(kernel, std::cref(parts[t]));
+    kernel(parts[0]);
+    for (std::thread& w : workers) w.join();
+}
+
+PassArgs argsFor(FIBITMAP* src, FIBITMAP* dst, const CAxisWeights& table, unsigned srcWidth,
+                 unsigned dstWidth, unsigned channels) {
+    PassArgs a;
+    a.srcBits = FreeImage_GetBits(src);
+    a.srcPitch = FreeImage_GetPitch(src);
+    a.dstBits = FreeImage_GetBits(dst);
+    a.dstPitch = FreeImage_GetPitch(dst);
+    a.srcWidth = srcWidth;
+    a.dstWidth = dstWidth;
+    a.channels = channels;
+    a.first = table.firsts();
+    a.last = table.lasts();
+    a.weights = table.weights(0);
+    a.capacity = table.capacity;
+    return a;
+}
+
+}  // namespace
+
+void setResamplerThreads(unsigned threads) { threadSetting.store(threads); }
+
+unsigned resamplerThreads() {
+    const unsigned setting = threadSetting.load();
+    return setting ? setting : std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool resamplerUsesAvx2() { return &kernels() == &kernels_avx2::table; }
+
+void allowAvx2Kernels(bool allow) { avx2Allowed.store(allow); }
+
+unsigned CFastResizeEngine::threadCount() const { return threads_ ? threads_ : resamplerThreads(); }
+
+FIBITMAP* CFastResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
+    return resampleTwoPass(
+        src, dstWidth, dstHeight,
+        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            resampleRows(s, sw, sh, d, dw, dh);
+        },
+        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            resampleColumns(s, sw, sh, d, dw, dh);
+        });
+}
+
+void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,
+                                     FIBITMAP* dst, unsigned dstWidth, unsigned dstHeight) {
+    const SampleLayout layout = layoutOf(src);
+    const int index = kernelIndex(layout);
+    if (dstWidth == srcWidth || index < 0) {
+        CResizeEngine(filter_).resampleRows(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
+        return;
+    }
+    const CAxisWeights table(*filter_, dstWidth, srcWidth);
+    const unsigned channels = channelsOf(src, sampleSizeOf(layout));
+    const PassArgs args = argsFor(src, dst, table, srcWidth, dstWidth, channels);
+    // Grey lines go four to a vector: keep each thread's share a multiple of four.
+    parallelRanges(dstHeight, threadCount(), channels == 1 ? 4 : 1, kernels().rows[index], args);
+}
+
+void CFastResizeEngine::resampleColumns(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,
+                                        FIBITMAP* dst, unsigned dstWidth, unsigned dstHeight) {
+    const SampleLayout layout = layoutOf(src);
+    const int index = kernelIndex(layout);
+    if (dstHeight == srcHeight || index < 0) {
+        CResizeEngine(filter_).resampleColumns(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
+        return;
+    }
+    const CAxisWeights table(*filter_, dstHeight, srcHeight);
+    const unsigned channels = channelsOf(src, sampleSizeOf(layout));
+    const PassArgs args = argsFor(src, dst, table, srcWidth, dstWidth, channels);
+    parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index], args);
+}

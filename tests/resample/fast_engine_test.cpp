@@ -1,0 +1,108 @@
+// The fast engine against the reference, byte for byte.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "resample/fast_engine.h"
+#include "resample/rescale.h"
+#include "resample/resize_engine.h"
+#include "tests/support/images.h"
+
+namespace {
+
+struct Kernel {
+    const char* name;
+    int code;
+    double p, q;
+};
+// The six methods' kernels and the three others.
+const Kernel kKernels[] = {{"box", 0, 0, 0},          {"bilinear", 2, 0, 0},      {"quadratic 0.5", 6, 0, 0},
+                           {"quadratic 1", 8, 1, 0},  {"mitchell", 1, 0, 0},      {"catmull-rom", 4, 0, 0},
+                           {"bspline", 3, 0, 0},      {"lanczos3", 5, 0, 0},      {"bicubic 0,0.75", 7, 0, 0.75}};
+
+struct Layout {
+    FREE_IMAGE_TYPE type;
+    unsigned bpp;
+};
+const Layout kLayouts[] = {{FIT_BITMAP, 8},  {FIT_BITMAP, 24}, {FIT_BITMAP, 32}, {FIT_UINT16, 16}, {FIT_RGB16, 48},
+                           {FIT_RGBA16, 64}, {FIT_FLOAT, 32},  {FIT_RGBF, 96},   {FIT_RGBAF, 128}, {FIT_BITMAP, 1}};
+
+::testing::AssertionResult sameAsReference(FIBITMAP* src, const CGenericFilter& filter, unsigned w, unsigned h,
+                                           unsigned threads) {
+    CResizeEngine reference(&filter);
+    CFastResizeEngine fast(&filter, threads);
+    const Bitmap expected(reference.resample(src, w, h));
+    const Bitmap got(fast.resample(src, w, h));
+    if (samePixels(expected.get(), got.get())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FreeImage_GetWidth(src) << "x" << FreeImage_GetHeight(src) << " -> "
+                                         << w << "x" << h << " with " << threads << " threads";
+}
+
+class FastEngine : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { allowAvx2Kernels(GetParam()); }
+    void TearDown() override { allowAvx2Kernels(true); }
+};
+
+TEST_P(FastEngine, TableOfShapesKernelsAndLayouts) {
+    const unsigned shapes[][4] = {
+        {37, 23, 11, 7},   {37, 23, 90, 51},  {1, 1, 9, 13},    {9, 13, 1, 1},   {1, 17, 5, 3},
+        {17, 1, 3, 5},     {301, 3, 1, 2},    {2, 3, 300, 250}, {33, 33, 33, 17}, {33, 33, 13, 33},
+        {64, 48, 63, 47},  {5, 200, 3, 199},  {101, 7, 37, 7},
+    };
+    for (const Kernel& k : kKernels) {
+        const auto filter = makeFilter(k.code, k.p, k.q);
+        for (const Layout& l : kLayouts) {
+            for (const auto& s : shapes) {
+                const Bitmap src = noiseBitmap(l.type, s[0], s[1], l.bpp, s[0] * 7 + s[1]);
+                ASSERT_TRUE(src);
+                EXPECT_TRUE(sameAsReference(src.get(), *filter, s[2], s[3], 1))
+                    << k.name << ", type " << l.type << "/" << l.bpp;
+                EXPECT_TRUE(sameAsReference(src.get(), *filter, s[2], s[3], 3))
+                    << k.name << ", type " << l.type << "/" << l.bpp;
+            }
+        }
+    }
+}
+
+TEST_P(FastEngine, RandomSizesAndContents) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<unsigned> size(1, 70), kernel(0, std::size(kKernels) - 1),
+        layout(0, std::size(kLayouts) - 1), threads(1, 4);
+    for (int i = 0; i < 300; ++i) {
+        const Kernel& k = kKernels[kernel(random)];
+        const Layout& l = kLayouts[layout(random)];
+        const unsigned sw = size(random), sh = size(random), dw = size(random), dh = size(random);
+        const Bitmap src = noiseBitmap(l.type, sw, sh, l.bpp, unsigned(random()));
+        const auto filter = makeFilter(k.code, k.p, k.q);
+        ASSERT_TRUE(sameAsReference(src.get(), *filter, dw, dh, threads(random)))
+            << "case " << i << ": " << k.name << ", type " << l.type << "/" << l.bpp;
+    }
+}
+
+// Photos come as 8-bit grey and 24-bit colour: a larger image through every method,
+// split across more threads than lines in some passes.
+TEST_P(FastEngine, PhotoSizedImages) {
+    for (unsigned bpp : {8u, 24u}) {
+        const Bitmap src = noiseBitmap(FIT_BITMAP, 640, 427, bpp, bpp);
+        for (int code : {0, 1, 2, 4, 6}) {
+            const auto filter = makeFilter(code);
+            EXPECT_TRUE(sameAsReference(src.get(), *filter, 160, 107, 2)) << code;
+            EXPECT_TRUE(sameAsReference(src.get(), *filter, 1024, 3, 8)) << code;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastEngine, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BestForThisProcessor" : "Baseline";
+                         });
+
+TEST(FastEngine, ThreadSetting) {
+    setResamplerThreads(3);
+    EXPECT_EQ(resamplerThreads(), 3u);
+    setResamplerThreads(0);
+    EXPECT_GE(resamplerThreads(), 1u);
+}
+
+}  // namespace
