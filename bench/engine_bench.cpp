@@ -3,10 +3,15 @@
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 
+#include "core/image_scan.h"
 #include "core/resize_obj.h"
+#include "platform/memory.h"
 #include "resample/fast_engine.h"
 #include "resample/rescale.h"
 #include "resample/resize_engine.h"
@@ -78,7 +83,38 @@ void methodArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Reference)->ArgName("method")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Fast)->Apply(methodArgs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The floor for a batch: FreeImage's full decode of every JPEG below a folder and the
+// encoding of an output-sized image, in one process, with no resampling.
+//   quorvex-bench io DIR [--no-reuse]
+int decodeEncode(const std::string& dir, bool reuse) {
+    if (reuse) platform::keepFreedMemoryForReuse();
+    FreeImage_Initialise(FALSE);
+    const auto started = std::chrono::steady_clock::now();
+    int count = 0;
+    for (const CImageFile& image : scanImages(dir, true)) {
+        FIBITMAP* bmp = FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE);
+        if (!bmp) continue;
+        CResizeObj fit;
+        fit.setIsoStd(3);
+        const CImageSize size = fit.computeNewSize(int(FreeImage_GetWidth(bmp)), int(FreeImage_GetHeight(bmp)));
+        FIBITMAP* part = FreeImage_Copy(bmp, 0, 0, size.width, size.height);
+        FreeImage_Save(FIF_JPEG, part, "/tmp/quorvex-bench-io.jpg", 80);
+        FreeImage_Unload(part);
+        FreeImage_Unload(bmp);
+        ++count;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%d images decoded and encoded in %.3f s (%s)\n", count, seconds,
+                reuse ? "freed memory kept for reuse" : "glibc defaults");
+    std::remove("/tmp/quorvex-bench-io.jpg");
+    FreeImage_DeInitialise();
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "io")
+        return decodeEncode(argv[2], !(argc >= 4 && std::string(argv[3]) == "--no-reuse"));
+    platform::keepFreedMemoryForReuse();  // as quorvex and quorvex-batch do
     FreeImage_Initialise(FALSE);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/output_file.h"
 #include "core/paths.h"
 #include "platform/message_box.h"
 #include "resample/methods.h"
@@ -67,7 +68,7 @@ int CProcessingThread::run() {
             window->send(platform::WM_PROCESS_SIZES, WPARAM(&sizesLine_), 0);
 
             if (FIBITMAP* result = resampleWithMethod(bitmap, size.width, size.height, settings.method)) {
-                if (!FreeImage_Save(FIF_JPEG, result, target.c_str(), settings.jpegQuality))
+                if (!saveJpegReplacing(result, target, settings.jpegQuality))
                     platform::messageBox("Problem occur in the creation of file : " + target);
                 FreeImage_Unload(result);
             }

@@ -1,9 +1,12 @@
 // Compiled twice, with QV_KERNEL_NS set to kernels_generic and to kernels_avx2.
 #include "resample/fast_kernels.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #ifndef QV_KERNEL_NS
@@ -43,50 +46,99 @@ inline T* dstLine(const PassArgs& a, unsigned y) {
 }
 
 // One weighted sum per lane over a run of four-lane source samples, in increasing
-// source index, starting from 0 as the reference does. Two output samples are
-// summed side by side so that neither waits on the other's additions.
-inline void sumPair(const v4d* src, const PassArgs& a, unsigned x, v4d& out0, v4d& out1) {
-    const int f0 = a.first[x], n0 = a.last[x] - f0 + 1;
-    const int f1 = a.first[x + 1], n1 = a.last[x + 1] - f1 + 1;
-    const double* w0 = a.weights + std::size_t(x) * a.capacity;
-    const double* w1 = w0 + a.capacity;
-    const v4d* s0 = src + f0;
-    const v4d* s1 = src + f1;
-    v4d acc0 = {0, 0, 0, 0}, acc1 = {0, 0, 0, 0};
-    const int common = std::min(n0, n1);
-    int k = 0;
-    for (; k < common; ++k) {
-        acc0 = acc0 + w0[k] * s0[k];
-        acc1 = acc1 + w1[k] * s1[k];
-    }
-    for (int j = k; j < n0; ++j) acc0 = acc0 + w0[j] * s0[j];
-    for (int j = k; j < n1; ++j) acc1 = acc1 + w1[j] * s1[j];
-    out0 = acc0;
-    out1 = acc1;
-}
-
-inline void sumOne(const v4d* src, const PassArgs& a, unsigned x, v4d& out) {
+// source index, starting from 0 as the reference does.
+// src holds the source samples from index origin on.
+inline void sumOne(const v4d* src, int origin, const PassArgs& a, unsigned x, v4d& out) {
     const int f = a.first[x], n = a.last[x] - f + 1;
     const double* w = a.weights + std::size_t(x) * a.capacity;
+    const v4d* s = src + (f - origin);
     v4d acc = {0, 0, 0, 0};
-    for (int k = 0; k < n; ++k) acc = acc + w[k] * src[f + k];
+    for (int k = 0; k < n; ++k) acc = acc + w[k] * s[k];
     out = acc;
 }
 
-// Filters the four-lane line src into the output; emit(x, sums) stores one pixel.
-template <typename Emit>
-inline void filterLine(const v4d* src, const PassArgs& a, Emit emit) {
-    unsigned x = 0;
-    for (; x + 1 < a.dstWidth; x += 2) {
-        v4d s0, s1;
-        sumPair(src, a, x, s0, s1);
-        emit(x, s0);
-        emit(x + 1, s1);
+// Four output samples summed side by side, so that none waits on the latency of
+// another's additions; each sum still runs over its own taps in increasing order.
+inline void sumFour(const v4d* src, int origin, const PassArgs& a, unsigned x, v4d* out) {
+    const v4d* s[4];
+    const double* w[4];
+    int n[4];
+    int common = 1 << 30;
+    for (int p = 0; p < 4; ++p) {
+        const int f = a.first[x + p];
+        n[p] = a.last[x + p] - f + 1;
+        s[p] = src + (f - origin);
+        w[p] = a.weights + std::size_t(x + p) * a.capacity;
+        common = std::min(common, n[p]);
     }
-    if (x < a.dstWidth) {
-        v4d s;
-        sumOne(src, a, x, s);
-        emit(x, s);
+    v4d acc0 = {0, 0, 0, 0}, acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    for (int k = 0; k < common; ++k) {
+        acc0 = acc0 + w[0][k] * s[0][k];
+        acc1 = acc1 + w[1][k] * s[1][k];
+        acc2 = acc2 + w[2][k] * s[2][k];
+        acc3 = acc3 + w[3][k] * s[3][k];
+    }
+    for (int k = common; k < n[0]; ++k) acc0 = acc0 + w[0][k] * s[0][k];
+    for (int k = common; k < n[1]; ++k) acc1 = acc1 + w[1][k] * s[1][k];
+    for (int k = common; k < n[2]; ++k) acc2 = acc2 + w[2][k] * s[2][k];
+    for (int k = common; k < n[3]; ++k) acc3 = acc3 + w[3][k] * s[3][k];
+    out[0] = acc0;
+    out[1] = acc1;
+    out[2] = acc2;
+    out[3] = acc3;
+}
+
+// Filters one line into the output, a block of output samples at a time: widen(lo, hi,
+// buffer) converts source samples [lo, hi) to four-lane doubles, just the ones the
+// block needs, so that they stay in the first-level cache; emit(x, sums) stores one pixel.
+template <typename Widen, typename Emit>
+inline void filterLine(const PassArgs& a, std::vector<v4d>& buffer, Widen widen, Emit emit) {
+    constexpr unsigned kBlock = 64;
+    v4d sums[4];
+    for (unsigned x0 = 0; x0 < a.dstWidth; x0 += kBlock) {
+        const unsigned x1 = std::min(a.dstWidth, x0 + kBlock);
+        int lo = a.first[x0], hi = a.last[x0];
+        for (unsigned x = x0 + 1; x < x1; ++x) {
+            lo = std::min(lo, a.first[x]);
+            hi = std::max(hi, a.last[x]);
+        }
+        if (buffer.size() < std::size_t(hi - lo + 1)) buffer.resize(std::size_t(hi - lo + 1));
+        widen(unsigned(lo), unsigned(hi + 1), buffer.data());
+        unsigned x = x0;
+        for (; x + 3 < x1; x += 4) {
+            sumFour(buffer.data(), lo, a, x, sums);
+            for (unsigned p = 0; p < 4; ++p) emit(x + p, sums[p]);
+        }
+        for (; x < x1; ++x) {
+            sumOne(buffer.data(), lo, a, x, sums[0]);
+            emit(x, sums[0]);
+        }
+    }
+}
+
+// A line of 8-bit pixels of three or four channels as four-lane doubles (the fourth
+// lane 0 for three channels).
+// Pixels [lo, hi) of a line of 8-bit pixels of three or four channels as four-lane
+// doubles (the fourth lane 0 for three channels); width is the line's length.
+inline void widenLine(const std::uint8_t* in, unsigned lo, unsigned hi, unsigned width, unsigned n, v4d* out) {
+    unsigned i = lo;
+#ifdef __AVX2__
+    // Four bytes are read for each pixel; for three channels the line's last pixel is
+    // left to the plain loop, since its fourth byte may lie beyond the bitmap's end.
+    const unsigned vectorEnd = n == 4 || hi < width ? hi : hi - 1;
+    const __m256d keep = n == 4 ? _mm256_set1_pd(1.0) : _mm256_setr_pd(1, 1, 1, 0);
+    for (; i < vectorEnd; ++i) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, in + std::size_t(i) * n, 4);
+        const __m128i ints = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+        _mm256_store_pd(reinterpret_cast<double*>(out + (i - lo)), _mm256_mul_pd(_mm256_cvtepi32_pd(ints), keep));
+    }
+#else
+    (void)width;
+#endif
+    for (; i < hi; ++i) {
+        const std::uint8_t* p = in + std::size_t(i) * n;
+        out[i - lo] = v4d{double(p[0]), double(p[1]), double(p[2]), n == 4 ? double(p[3]) : 0.0};
     }
 }
 
@@ -94,17 +146,23 @@ inline void filterLine(const v4d* src, const PassArgs& a, Emit emit) {
 // grey lines are filtered four at a time, one line per lane, since they share the weights.
 template <typename T>
 void rows(const PassArgs& a) {
-    std::vector<v4d> line(a.srcWidth);
+    std::vector<v4d> buffer;
     const unsigned n = a.channels;
     if (n == 3 || n == 4) {
         for (unsigned y = a.begin; y < a.end; ++y) {
             const T* in = srcLine<T>(a, y);
-            for (unsigned i = 0; i < a.srcWidth; ++i) {
-                const T* p = in + std::size_t(i) * n;
-                line[i] = v4d{double(p[0]), double(p[1]), double(p[2]), n == 4 ? double(p[3]) : 0.0};
-            }
             T* out = dstLine<T>(a, y);
-            filterLine(line.data(), a, [&](unsigned x, const v4d& s) {
+            auto widen = [&](unsigned lo, unsigned hi, v4d* into) {
+                if constexpr (std::is_same_v<T, std::uint8_t>) {
+                    widenLine(in, lo, hi, a.srcWidth, n, into);
+                } else {
+                    for (unsigned i = lo; i < hi; ++i) {
+                        const T* p = in + std::size_t(i) * n;
+                        into[i - lo] = v4d{double(p[0]), double(p[1]), double(p[2]), n == 4 ? double(p[3]) : 0.0};
+                    }
+                }
+            };
+            filterLine(a, buffer, widen, [&](unsigned x, const v4d& s) {
                 T* o = out + std::size_t(x) * n;
                 for (unsigned j = 0; j < n; ++j) o[j] = finalize<T>(s[j]);
             });
@@ -116,11 +174,13 @@ void rows(const PassArgs& a) {
             const unsigned count = std::min(4u, a.end - y);
             const T* in[4];
             for (unsigned r = 0; r < 4; ++r) in[r] = srcLine<T>(a, y + std::min(r, count - 1));
-            for (unsigned i = 0; i < a.srcWidth; ++i)
-                line[i] = v4d{double(in[0][i]), double(in[1][i]), double(in[2][i]), double(in[3][i])};
             T* out[4];
             for (unsigned r = 0; r < count; ++r) out[r] = dstLine<T>(a, y + r);
-            filterLine(line.data(), a, [&](unsigned x, const v4d& s) {
+            auto widen = [&](unsigned lo, unsigned hi, v4d* into) {
+                for (unsigned i = lo; i < hi; ++i)
+                    into[i - lo] = v4d{double(in[0][i]), double(in[1][i]), double(in[2][i]), double(in[3][i])};
+            };
+            filterLine(a, buffer, widen, [&](unsigned x, const v4d& s) {
                 for (unsigned r = 0; r < count; ++r) out[r][x] = finalize<T>(s[r]);
             });
         }

@@ -1,0 +1,42 @@
+// Rules on what a user may enter, shared by the window's dialogs and the terminal program.
+#pragma once
+
+#include <string>
+
+inline constexpr double MIN_RATIO_PERCENT = 0.1;
+inline constexpr double MAX_RATIO_PERCENT = 1000.0;
+inline constexpr int MIN_SIZE = 1;
+inline constexpr int MAX_SIZE = 10000;
+
+inline constexpr const char* RATIO_RANGE_TEXT = "For ratio, floating value between 0.1 et 1000 % required";
+inline constexpr const char* FIXED_WIDTH_RANGE_TEXT = "For fixed width, integer value between 1 et 10000 required";
+inline constexpr const char* FIXED_HEIGHT_RANGE_TEXT = "For fixed heigh, integer value between 1 et 10000 required";
+inline constexpr const char* CUSTOM_WIDTH_RANGE_TEXT =
+    "For custom size width must be integer value between 1 et 10000 required";
+inline constexpr const char* CUSTOM_HEIGHT_RANGE_TEXT =
+    "For custom size height must be integer value between 1 et 10000 required";
+
+inline constexpr const char* APPEND_TEXT_RULE =
+    "The valid character to append to file names are in set [-_0..9a..zA..Z]";
+inline constexpr const char* SAME_INPUT_TEXT = "Caution, input directory cannot be the same as output directory";
+inline constexpr const char* SAME_OUTPUT_TEXT = "Caution, output directory cannot be the same as input directory";
+inline constexpr const char* NO_INPUT_TEXT = "You must first define input directory where are images ";
+inline constexpr const char* NO_OUTPUT_TEXT =
+    "You must define the output directory where transformed images will be stored";
+inline constexpr const char* NO_IMAGE_TEXT = "There is no image to process";
+inline constexpr const char* NO_GEOMETRY_TEXT = "You must define the resize parameters before processing";
+
+inline bool ratioPercentInRange(double percent) {
+    return percent >= MIN_RATIO_PERCENT && percent <= MAX_RATIO_PERCENT;
+}
+inline bool sizeInRange(long long size) { return size >= MIN_SIZE && size <= MAX_SIZE; }
+
+// Only '-', '_', digits and ASCII letters may be appended to file names.
+bool isValidAppendText(const std::string& text);
+
+// Whether two directory paths name the same directory: the same text, or, when both
+// exist, the same directory once links, '.', '..' and repeated separators are resolved.
+bool sameDirectory(const std::string& a, const std::string& b);
+
+// Whether inner lies inside outer (or is it), both resolved as far as they exist.
+bool directoryWithin(const std::string& inner, const std::string& outer);
