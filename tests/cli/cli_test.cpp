@@ -1,0 +1,251 @@
+// quorvex-batch run as a user runs it: a separate process, its exit status, its output.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "core/settings_store.h"
+#include "core/validation.h"
+#include "platform/filesystem.h"
+#include "tests/support/images.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+pid_t spawnBatch(const std::vector<std::string>& args, const std::string& outFile, int errFd) {
+    std::vector<std::string> all = {QV_BATCH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    pid_t pid = -1;
+    posix_spawn(&pid, QV_BATCH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Result run(const std::vector<std::string>& args) {
+    TempDir io;
+    const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawnBatch(args, io / "out", err);
+    ::close(err);
+    Result r;
+    r.status = exitStatus(pid);
+    r.out = readFile(io / "out");
+    r.err = readFile(io / "err");
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+struct Size {
+    unsigned w = 0, h = 0;
+    bool operator==(const Size&) const = default;
+};
+Size decodedSize(const std::string& path) {
+    Bitmap bmp(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_ACCURATE));
+    return bmp ? Size{FreeImage_GetWidth(bmp.get()), FreeImage_GetHeight(bmp.get())} : Size{};
+}
+
+std::vector<std::string> filesBelow(const std::string& dir) {
+    std::vector<std::string> files;
+    if (!platform::pathExists(dir)) return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), dir).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Batch : public testing::Test {
+protected:
+    void SetUp() override {
+        in = tmp / "in";
+        out = tmp / "out";
+        writeJpeg(in + "/a.jpg", 40, 30);
+        writeJpeg(in + "/sub/b.JPG", 20, 10);
+        writeJpeg(in + "/sub/deep/c.jpeg", 9, 9);
+        writeFile(in + "/notes.txt", "not an image");
+    }
+    TempDir tmp;
+    std::string in, out;
+};
+
+TEST_F(Batch, MirrorsTheTreeAndReportsTheCounts) {
+    const Result r = run({"--ratio", "50%", "--append", "_s", "--progress", "none", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesBelow(out), (std::vector<std::string>{"a_s.jpg", "sub/b_s.JPG", "sub/deep/c_s.jpeg"}));
+    EXPECT_EQ(decodedSize(out + "/a_s.jpg"), (Size{20, 15}));
+    EXPECT_EQ(decodedSize(out + "/sub/b_s.JPG"), (Size{10, 5}));
+    EXPECT_EQ(decodedSize(out + "/sub/deep/c_s.jpeg"), (Size{5, 5}));
+    EXPECT_NE(r.out.find("3 written, 0 skipped, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST_F(Batch, SkippedImagesGiveExitOne) {
+    writeFile(in + "/broken.jpg", "\xFF\xD8 not really");
+    writeJpeg(in + "/tiny.jpg", 1, 1);
+    const Result r = run({"--ratio", "0.4", "--progress", "lines", in, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("3 written, 2 skipped, 0 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a readable JPEG)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped: " + in + "/tiny.jpg (new size below 1 pixel)"), std::string::npos) << r.err;
+}
+
+TEST_F(Batch, FitsStandardSizesAndHonoursMethodAndRecursion) {
+    const Result r = run({"--fit", "320x240", "--method", "bicubic-sharp", "--no-recursive", "--progress", "none",
+                          in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesBelow(out), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(decodedSize(out + "/a.jpg"), (Size{320, 240}));
+}
+
+TEST_F(Batch, RefusalsWriteNothing) {
+    std::filesystem::create_directory_symlink(in, tmp / "link");
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"--ratio", "0.5", tmp / "missing", out}, "The input directory cannot be read"},
+        {{"--ratio", "0.5", in, in}, SAME_OUTPUT_TEXT},
+        {{"--ratio", "0.5", in, in + "/"}, SAME_OUTPUT_TEXT},
+        {{"--ratio", "0.5", in, tmp / "link"}, SAME_OUTPUT_TEXT},
+        {{"--ratio", "0.5", in, in + "/resized"}, "inside the input directory"},
+        {{in, out}, NO_GEOMETRY_TEXT},
+        {{"--ratio", "0.0009", in, out}, RATIO_RANGE_TEXT},
+        {{"--ratio", "1001%", in, out}, RATIO_RANGE_TEXT},
+        {{"--ratios", "0.5x20", in, out}, RATIO_RANGE_TEXT},
+        {{"--width", "0", in, out}, FIXED_WIDTH_RANGE_TEXT},
+        {{"--height", "10001", in, out}, FIXED_HEIGHT_RANGE_TEXT},
+        {{"--size", "0x5", in, out}, CUSTOM_WIDTH_RANGE_TEXT},
+        {{"--size", "5x10001", in, out}, CUSTOM_HEIGHT_RANGE_TEXT},
+        {{"--fit", "1000x700", in, out}, "not a standard screen size"},
+        {{"--exact", "abc", in, out}, "Expected AxB"},
+        {{"--width", "12.5", in, out}, "Not an integer"},
+        {{"--ratio", "0.5", "--append", "a b", in, out}, APPEND_TEXT_RULE},
+        {{"--ratio", "0.5", "--quality", "0", in, out}, "between 1 and 100"},
+        {{"--ratio", "0.5", "--method", "fancy", in, out}, "Unknown method"},
+        {{"--ratio", "0.5", "--shard", "4/4", in, out}, "--shard"},
+        {{"--ratio", "0.5", "--width", "100", in, out}, ""},                 // two geometries
+        {{"--ratio", "0.5", "--progress", "sometimes", in, out}, ""},        // not a style
+        {{"--ratio", "0.5", "--recursive", "--no-recursive", in, out}, ""},  // both
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.text;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+        EXPECT_FALSE(platform::pathExists(out)) << c.text;
+        EXPECT_EQ(filesBelow(in).size(), 4u) << c.text;
+    }
+    // Without recursion an output folder inside the input is never scanned: allowed.
+    EXPECT_EQ(run({"--ratio", "0.5", "--no-recursive", "--progress", "none", in, in + "/resized"}).status, 0);
+}
+
+TEST_F(Batch, DryRunPrintsThePlanAndWritesNothing) {
+    writeFile(in + "/fake.jpg", "text");
+    const Result r = run({"--width", "10", "--dry-run", "--append", "_x", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(platform::pathExists(out));
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "/a.jpg\t40\t30\t10\t8\t" + out + "/a_x.jpg",
+                                "/fake.jpg\t0\t0\t0\t0\t" + out + "/fake_x.jpg",
+                                "/sub/b.JPG\t20\t10\t10\t5\t" + out + "/sub/b_x.JPG",
+                                "/sub/deep/c.jpeg\t9\t9\t10\t10\t" + out + "/sub/deep/c_x.jpeg",
+                            }));
+}
+
+TEST_F(Batch, ShardsPartitionTheListExactly) {
+    for (int i = 0; i < 7; ++i) writeJpeg(in + "/more/m" + std::to_string(i) + ".jpg", 4, 4);
+    const auto whole = lines(run({"--ratio", "1", "--dry-run", in, out}).out);
+    ASSERT_EQ(whole.size(), 10u);
+    std::multiset<std::string> united;
+    for (int i = 0; i < 3; ++i) {
+        const auto part = lines(run({"--ratio", "1", "--dry-run", "--shard", std::to_string(i) + "/3", in, out}).out);
+        for (size_t k = 0; k < part.size(); ++k) EXPECT_EQ(part[k], whole[3 * k + size_t(i)]);
+        united.insert(part.begin(), part.end());
+    }
+    EXPECT_EQ(united, std::multiset<std::string>(whole.begin(), whole.end()));
+}
+
+TEST_F(Batch, StartsFromTheWindowsSettings) {
+    const std::string config = tmp / "config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    CStoredSettings saved;
+    saved.job.resize.setAniFixed(7, 3);
+    saved.job.textToAppend = "_w";
+    saved.job.jpegQuality = 70;
+    saved.recursiveCheck = 0;
+    saveSettings(saved);
+    const Result r = run({"--use-settings", "--dry-run", in, out});
+    const Result overridden = run({"--use-settings", "--dry-run", "--recursive", "--append", "_o", in, out});
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(lines(r.out), std::vector<std::string>{"/a.jpg\t40\t30\t7\t3\t" + out + "/a_w.jpg"}) << r.err;
+    EXPECT_EQ(lines(overridden.out).size(), 3u);
+    EXPECT_NE(overridden.out.find(out + "/a_o.jpg"), std::string::npos);
+}
+
+// Ctrl-C finishes the image in progress and ends; a second one ends at once. Either way
+// no partial output and no temporary file is left.
+class Interrupt : public testing::TestWithParam<int> {};
+
+TEST_P(Interrupt, LeavesOnlyCompleteOutputs) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    for (int i = 0; i < 40; ++i) writeJpeg(in + "/img" + std::to_string(i) + ".jpg", 900, 700, unsigned(i));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = spawnBatch({"--ratio", "0.9", "--threads", "1", "--progress", "lines", in, out}, tmp / "stdout",
+                                 pipeFds[1]);
+    ::close(pipeFds[1]);
+    // Wait for the first image to be done, then press Ctrl-C.
+    std::string err;
+    char c;
+    while (err.find('\n') == std::string::npos && ::read(pipeFds[0], &c, 1) == 1) err += c;
+    for (int i = 0; i < GetParam(); ++i) ::kill(pid, SIGINT);
+    while (::read(pipeFds[0], &c, 1) == 1) err += c;
+    ::close(pipeFds[0]);
+    EXPECT_EQ(exitStatus(pid), 130) << err;
+
+    const auto files = filesBelow(out);
+    EXPECT_LT(files.size(), 40u) << "the run ended early";
+    for (const std::string& f : files) {
+        EXPECT_EQ(f.find(".quorvex-"), std::string::npos) << "temporary file left: " << f;
+        EXPECT_EQ(decodedSize(out + "/" + f), (Size{810, 630})) << f;
+    }
+    if (GetParam() == 1) {
+        EXPECT_NE(readFile(tmp / "stdout").find("written"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlC, Interrupt, testing::Values(1, 2));
+
+}  // namespace
