@@ -1,0 +1,39 @@
+#include "ui/bitmap_draw.h"
+
+#include <cstring>
+
+QImage toQImage(FIBITMAP* bitmap) {
+    if (!bitmap) return {};
+    FIBITMAP* converted = nullptr;
+    const bool standard = FreeImage_GetImageType(bitmap) == FIT_BITMAP;
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    if (!standard || (bpp != 8 && bpp != 24 && bpp != 32)) {
+        converted = FreeImage_ConvertTo24Bits(bitmap);
+        if (!converted) return {};
+        bitmap = converted;
+    }
+    const int width = int(FreeImage_GetWidth(bitmap)), height = int(FreeImage_GetHeight(bitmap));
+    const unsigned depth = FreeImage_GetBPP(bitmap);
+    QImage image(width, height,
+                 depth == 8 ? QImage::Format_Indexed8 : depth == 24 ? QImage::Format_BGR888 : QImage::Format_ARGB32);
+    if (depth == 8) {
+        const RGBQUAD* palette = FreeImage_GetPalette(bitmap);
+        QList<QRgb> table(256);
+        for (int i = 0; i < 256; ++i) table[i] = qRgb(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+        image.setColorTable(table);
+    }
+    const size_t bytes = size_t(width) * depth / 8;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), FreeImage_GetScanLine(bitmap, height - 1 - y), bytes);
+    if (converted) FreeImage_Unload(converted);
+    return image;
+}
+
+void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap) {
+    const QImage image = toQImage(bitmap);
+    if (image.isNull()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(dest, image);
+    painter.restore();
+}

@@ -1,0 +1,13 @@
+// Drawing a FreeImage bitmap with QPainter: its rows (bottom-up, BGR) become a QImage.
+#pragma once
+
+#include <FreeImage.h>
+
+#include <QImage>
+#include <QPainter>
+
+// A copy of the bitmap's pixels as a QImage, top row first; a null image for no bitmap.
+QImage toQImage(FIBITMAP* bitmap);
+
+// The whole bitmap stretched into dest, nearest neighbour (no smoothing).
+void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap);

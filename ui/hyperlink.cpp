@@ -1,0 +1,57 @@
+#include "ui/hyperlink.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+std::function<void(const std::string&)>& opener() {
+    static std::function<void(const std::string&)> open = [](const std::string& url) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
+    return open;
+}
+}  // namespace
+
+void CMyHyperLink::setOpener(std::function<void(const std::string&)> open) { opener() = std::move(open); }
+
+CMyHyperLink::CMyHyperLink(QWidget* parent) : QLabel(parent) {
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    applyColour();
+}
+
+QColor CMyHyperLink::currentColour() const {
+    return visited ? visitedColour : hover ? hoverColour : linkColour;
+}
+
+void CMyHyperLink::applyColour() {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, currentColour());
+    setPalette(p);
+    update();
+}
+
+void CMyHyperLink::enterEvent(QEnterEvent* event) {
+    hover = true;
+    applyColour();
+    QLabel::enterEvent(event);
+}
+
+void CMyHyperLink::leaveEvent(QEvent* event) {
+    hover = false;
+    applyColour();
+    QLabel::leaveEvent(event);
+}
+
+void CMyHyperLink::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        opener()(url_);  // the outcome does not matter: the link is visited either way
+        visited = true;
+        applyColour();
+    }
+    QLabel::mouseReleaseEvent(event);
+}

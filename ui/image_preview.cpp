@@ -1,0 +1,159 @@
+#include "ui/image_preview.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "res/hand_cursor.xpm"
+#include "ui/bitmap_draw.h"
+
+QCursor handCursor() {
+    static const QCursor cursor(QPixmap(hand_cursor_xpm), 16, 14);
+    return cursor;
+}
+
+CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CImagePreview::setImageFile(const std::string& path) {
+    ownImage_.clear();
+    ownImage_.load(path.c_str(), JPEG_FAST);
+    shown_ = &ownImage_;
+    cachedFrom_ = nullptr;
+    panX = panY = 0;
+    updateCursor();
+    update();
+}
+
+void CImagePreview::setImage(fipImage* image) {
+    const bool ownShown = shown_ == &ownImage_;
+    ownImage_.clear();
+    if (ownShown) cachedFrom_ = nullptr;
+    if (!image || !image->isValid()) return;
+    shown_ = image;
+    cachedFrom_ = nullptr;
+    panX = panY = 0;
+    updateCursor();
+    update();
+}
+
+void CImagePreview::imageChanged() {
+    cachedFrom_ = nullptr;
+    update();
+}
+
+void CImagePreview::setDisplayMode(DisplayMode mode) {
+    mode_ = mode;
+    updateCursor();
+    update();
+}
+
+void CImagePreview::updateCursor() {
+    if (mode_ == ACTUAL_SIZE && shown_)
+        setCursor(handCursor());
+    else
+        unsetCursor();
+}
+
+const QImage& CImagePreview::cachedImage() {
+    FIBITMAP* bitmap = shown_ && shown_->isValid() ? static_cast<FIBITMAP*>(*shown_) : nullptr;
+    if (bitmap != cachedFrom_ || (!bitmap && !cache_.isNull())) {
+        cache_ = toQImage(bitmap);
+        cachedFrom_ = bitmap;
+    }
+    return cache_;
+}
+
+QRect CImagePreview::paneRect() const {
+    // The item rectangle with its right and bottom edges one pixel in, less the edge.
+    return QRect(QPoint(2, 2), QPoint(width() - 3, height() - 3));
+}
+
+QRect CImagePreview::fittedRect(const QRect& pane, int W, int H) {
+    const int L = pane.left() + 5, T = pane.top() + 5;
+    const int Rt = pane.left() + pane.width() - 5, B = pane.top() + pane.height() - 5;
+    const int pw = Rt - L, ph = B - T;
+    const double sx = double(pw) / W, sy = double(ph) / H;
+    if (sy < sx) {
+        const int w = int(W * sy + 0.5);
+        const int left = L + (pw - w) / 2;
+        return QRect(left, T, w, B - T);
+    }
+    const int h = int(H * sx + 0.5);
+    const int top = T + (ph - h) / 2;
+    return QRect(L, top, Rt - L, h);
+}
+
+void CImagePreview::clampPan(int& px, int& py, int pw, int ph, int W, int H) {
+    if (px + pw > W) px = W - pw;
+    if (py + ph > H) py = H - ph;
+    if (px < 0) px = 0;
+    if (py < 0) py = 0;
+}
+
+void CImagePreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int right = width() - 1, bottom = height() - 1;
+    const QPalette& pal = palette();
+    // Two-pixel sunken frame.
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(0, bottom - 1, 0, 0);
+    p.drawLine(0, 0, right - 1, 0);
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(right, 0, right, bottom);
+    p.drawLine(0, bottom, right, bottom);
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(1, bottom - 1, 1, 1);
+    p.drawLine(1, 1, right - 1, 1);
+    p.setPen(pal.color(QPalette::Midlight));
+    p.drawLine(right - 1, 1, right - 1, bottom - 1);
+    p.drawLine(1, bottom - 1, right - 1, bottom - 1);
+
+    const QRect pane = paneRect();
+    p.fillRect(pane, QColor(200, 200, 200));
+    const QImage& image = cachedImage();
+    if (image.isNull()) return;
+    const int W = image.width(), H = image.height();
+    p.setClipRect(pane);
+    if (mode_ == FIT_TO_PANE) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(fittedRect(pane, W, H), image);
+        return;
+    }
+    const int pw = pane.width(), ph = pane.height();
+    clampPan(panX, panY, pw, ph, W, H);
+    const int columns = pw > W ? W : pw, rows = ph > H ? H : ph;
+    const int fromX = pw > W ? 0 : panX, fromY = ph > H ? 0 : panY;
+    p.drawImage(QRect(pane.left(), pane.top(), columns, rows), image, QRect(fromX, fromY, columns, rows));
+}
+
+void CImagePreview::mousePressEvent(QMouseEvent* event) {
+    if (mode_ == ACTUAL_SIZE && event->button() == Qt::LeftButton) {
+        dragging = true;
+        lastMouseX_ = int(event->position().x());
+        lastMouseY_ = int(event->position().y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CImagePreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (mode_ == ACTUAL_SIZE && event->button() == Qt::LeftButton) dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CImagePreview::mouseMoveEvent(QMouseEvent* event) {
+    if (mode_ == ACTUAL_SIZE && dragging) {
+        const int x = int(event->position().x()), y = int(event->position().y());
+        const int dx = lastMouseX_ - x, dy = lastMouseY_ - y;
+        lastMouseX_ = x;
+        lastMouseY_ = y;
+        if (dx || dy) {
+            panX += dx;
+            panY += dy;
+            update();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}

@@ -1,0 +1,190 @@
+#include "ui/size_options_dlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/validation.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// The parameter controls of each type, by type code.
+const std::vector<std::vector<int>> kParameterControls = {
+    {1039}, {1040}, {1042}, {1041}, {1043, 1046}, {1044, 1047}, {1048}};
+
+const char* const kStandardSizes[] = {"  1600 x 1200", "  1280 x 1024", "  1024 x 768",
+                                      "   800 x 600",  "   640 x 480",  "   320 x 240"};
+
+}  // namespace
+
+QString formatReal(double value) { return QString::number(value, 'g', 15); }
+
+CSizeOptionsDlg::CSizeOptionsDlg(QWidget* parent) : CTemplateDialog(134, parent) {
+    connect(controlAs<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(controlAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+    connect(radioGroup(1035), &QButtonGroup::idClicked, this, [this](int type) { enableForType(type); });
+    for (int id : {1041, 1048}) {
+        auto* combo = controlAs<QComboBox>(id);
+        // A sorted list: a blank sorts before a digit, so the sizes come in ascending order.
+        QStringList items;
+        for (const char* text : kStandardSizes) items << QString::fromLatin1(text);
+        items.sort();
+        combo->addItems(items);
+    }
+}
+
+void CSizeOptionsDlg::setData(const CResizeObj& r) {
+    if (r.type == CResizeObj::UNDEFINED) return;
+    selectedType = r.type;
+    isoRatioPercent = r.isoRatio * 100;
+    isoFixedW = r.isoFixedW;
+    isoFixedH = r.isoFixedH;
+    isoStd = r.isoStd;
+    aniRatioWPercent = r.aniRatioW * 100;
+    aniRatioHPercent = r.aniRatioH * 100;
+    aniFixedW = r.aniFixedW;
+    aniFixedH = r.aniFixedH;
+    aniStd = r.aniStd;
+}
+
+void CSizeOptionsDlg::showEvent(QShowEvent* event) {
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    CTemplateDialog::showEvent(event);
+}
+
+void CSizeOptionsDlg::OnInitDialog() {
+    DoDataExchange(false);
+    controlAs<QComboBox>(1041)->setCurrentIndex(isoStd);
+    controlAs<QComboBox>(1048)->setCurrentIndex(aniStd);
+    enableForType(selectedType);
+}
+
+bool CSizeOptionsDlg::DoDataExchange(bool fromControls) {
+    QButtonGroup* group = radioGroup(1035);
+    auto exchangeInt = [&](int id, int& value) {
+        auto* edit = controlAs<QLineEdit>(id);
+        if (!fromControls) {
+            edit->setText(QString::number(value));
+            return true;
+        }
+        bool ok = false;
+        const int v = edit->text().trimmed().toInt(&ok);
+        if (!ok) {
+            platform::messageBox("Please enter an integer.");
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+        value = v;
+        return true;
+    };
+    auto exchangeReal = [&](int id, double& value) {
+        auto* edit = controlAs<QLineEdit>(id);
+        if (!fromControls) {
+            edit->setText(formatReal(value));
+            return true;
+        }
+        bool ok = false;
+        const double v = edit->text().trimmed().toDouble(&ok);
+        if (!ok) {
+            platform::messageBox("Please enter a number.");
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+        value = v;
+        return true;
+    };
+    auto exchangeList = [&](int id, int& value) {
+        auto* combo = controlAs<QComboBox>(id);
+        if (fromControls)
+            value = combo->currentIndex();
+        else
+            combo->setCurrentIndex(value);
+    };
+
+    if (fromControls) {
+        selectedType = group->checkedId();
+    } else {
+        // An index that is no button leaves every button unchecked.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+        group->setExclusive(true);
+        if (QAbstractButton* b = group->button(selectedType)) b->setChecked(true);
+    }
+    if (!exchangeReal(1039, isoRatioPercent) || !exchangeInt(1040, isoFixedW) || !exchangeInt(1042, isoFixedH))
+        return false;
+    exchangeList(1041, isoStd);
+    if (!exchangeReal(1043, aniRatioWPercent) || !exchangeReal(1046, aniRatioHPercent) ||
+        !exchangeInt(1044, aniFixedW) || !exchangeInt(1047, aniFixedH))
+        return false;
+    exchangeList(1048, aniStd);
+    return true;
+}
+
+void CSizeOptionsDlg::enableForType(int type) {
+    if (type < 0 || type > 6) platform::messageBox("Error mon quiqui");
+    for (int t = 0; t < 7; ++t)
+        for (int id : kParameterControls[size_t(t)]) control(id)->setEnabled(false);
+    if (type >= 0 && type <= 6)
+        for (int id : kParameterControls[size_t(type)]) control(id)->setEnabled(true);
+}
+
+void CSizeOptionsDlg::OnOK() {
+    if (!DoDataExchange(true)) return;
+    const char* failure = nullptr;
+    switch (selectedType) {
+        case CResizeObj::ISO_RATIO:
+            if (!ratioPercentInRange(isoRatioPercent)) failure = RATIO_RANGE_TEXT;
+            break;
+        case CResizeObj::ISO_FIXED_W:
+            if (!sizeInRange(isoFixedW)) failure = FIXED_WIDTH_RANGE_TEXT;
+            break;
+        case CResizeObj::ISO_FIXED_H:
+            if (!sizeInRange(isoFixedH)) failure = FIXED_HEIGHT_RANGE_TEXT;
+            break;
+        case CResizeObj::ANI_RATIO:
+            if (!ratioPercentInRange(aniRatioWPercent) || !ratioPercentInRange(aniRatioHPercent))
+                failure = RATIO_RANGE_TEXT;
+            break;
+        case CResizeObj::ANI_FIXED:
+            if (!sizeInRange(aniFixedW))
+                failure = CUSTOM_WIDTH_RANGE_TEXT;
+            else if (!sizeInRange(aniFixedH))
+                failure = CUSTOM_HEIGHT_RANGE_TEXT;
+            break;
+        default: break;
+    }
+    if (failure) {
+        platform::messageBox(failure);
+        return;
+    }
+    if (DoDataExchange(true)) done(QDialog::Accepted);
+}
+
+CResizeObj CSizeOptionsDlg::getData() {
+    CResizeObj r;
+    r.setIsoRatio(isoRatioPercent / 100);
+    r.setIsoFixedW(isoFixedW);
+    r.setIsoFixedH(isoFixedH);
+    r.setIsoStd(isoStd);
+    r.setAniRatio(aniRatioWPercent / 100, aniRatioHPercent / 100);
+    r.setAniFixed(aniFixedW, aniFixedH);
+    r.setAniStd(aniStd);
+    switch (selectedType) {
+        case CResizeObj::ISO_RATIO: r.setIsoRatio(isoRatioPercent / 100); break;
+        case CResizeObj::ISO_FIXED_W: r.setIsoFixedW(isoFixedW); break;
+        case CResizeObj::ISO_FIXED_H: r.setIsoFixedH(isoFixedH); break;
+        case CResizeObj::ISO_STD: r.setIsoStd(isoStd); break;
+        case CResizeObj::ANI_RATIO: r.setAniRatio(aniRatioWPercent / 100, aniRatioHPercent / 100); break;
+        case CResizeObj::ANI_FIXED: r.setAniFixed(aniFixedW, aniFixedH); break;
+        case CResizeObj::ANI_STD: r.setAniStd(aniStd); break;
+        default: platform::messageBox("Should not be here in CSizeOptionsDlg::getData()"); break;
+    }
+    return r;
+}
