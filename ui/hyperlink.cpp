@@ -5,15 +5,17 @@
 #include <QUrl>
 
 namespace {
+void openWithDesktop(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
 std::function<void(const std::string&)>& opener() {
-    static std::function<void(const std::string&)> open = [](const std::string& url) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-    };
+    static std::function<void(const std::string&)> open = openWithDesktop;
     return open;
 }
 }  // namespace
 
-void CMyHyperLink::setOpener(std::function<void(const std::string&)> open) { opener() = std::move(open); }
+void CMyHyperLink::setOpener(std::function<void(const std::string&)> open) {
+    opener() = open ? std::move(open) : openWithDesktop;
+}
 
 CMyHyperLink::CMyHyperLink(QWidget* parent) : QLabel(parent) {
     QFont underlined = font();

@@ -1,0 +1,346 @@
+// The secondary dialogs, driven through their real controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/processing_thread.h"
+#include "platform/message_box.h"
+#include "resample/methods.h"
+#include "tests/support/images.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_helpers.h"
+#include "ui/hyperlink.h"
+#include "ui/image_preview.h"
+#include "ui/info_dlg.h"
+#include "ui/methods_dlg.h"
+#include "ui/process_dlg.h"
+#include "ui/size_options_dlg.h"
+
+namespace {
+
+class Dimensions : public testing::Test {
+protected:
+    void open(const CResizeObj& r = CResizeObj()) {
+        dlg.setData(r);
+        dlg.show();
+    }
+    void choose(int type) { dlg.radioGroup(1035)->button(type)->click(); }
+    void type(int id, const QString& text) { dlg.controlAs<QLineEdit>(id)->setText(text); }
+    void ok() { dlg.controlAs<QPushButton>(IDOK)->click(); }
+
+    platform::RecordingMessageBoxSink boxes;
+    platform::ScopedMessageBoxSink scope{boxes};
+    CSizeOptionsDlg dlg;
+};
+
+TEST_F(Dimensions, OpensOnAnUndefinedGeometry) {
+    open();
+    saveScreenshot(&dlg, "dimensions");
+    EXPECT_TRUE(dlg.controlAs<QRadioButton>(1035)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(1039)->text(), "100");
+    for (int id : {1040, 1042, 1041, 1043, 1046, 1044, 1047, 1048}) EXPECT_FALSE(dlg.control(id)->isEnabled()) << id;
+    EXPECT_TRUE(dlg.control(1039)->isEnabled());
+    for (int id : {1041, 1048}) {
+        auto* combo = dlg.controlAs<QComboBox>(id);
+        EXPECT_EQ(combo->currentIndex(), 3);
+        EXPECT_EQ(combo->currentText(), "  1024 x 768");
+        EXPECT_EQ(combo->itemText(0), "   320 x 240");
+        EXPECT_EQ(combo->itemText(5), "  1600 x 1200");
+    }
+    choose(5);
+    EXPECT_FALSE(dlg.control(1039)->isEnabled());
+    EXPECT_TRUE(dlg.control(1044)->isEnabled());
+    EXPECT_TRUE(dlg.control(1047)->isEnabled());
+}
+
+TEST_F(Dimensions, BoundsAreInclusive) {
+    struct Case {
+        int type, field;
+        const char* text;
+        const char* refusal;  // null: accepted
+    };
+    const Case cases[] = {
+        {0, 1039, "0.1", nullptr},    {0, 1039, "1000", nullptr},
+        {0, 1039, "0.09", "For ratio, floating value between 0.1 et 1000 % required"}, {0, 1039, "1000.5", "For ratio, floating value between 0.1 et 1000 % required"},
+        {1, 1040, "10000", nullptr},  {1, 1040, "0", "For fixed width, integer value between 1 et 10000 required"},
+        {1, 1040, "10001", "For fixed width, integer value between 1 et 10000 required"},
+        {2, 1042, "0", "For fixed heigh, integer value between 1 et 10000 required"},
+        {5, 1047, "0", "For custom size height must be integer value between 1 et 10000 required"},
+    };
+    for (const Case& c : cases) {
+        CSizeOptionsDlg d;
+        d.show();
+        d.radioGroup(1035)->button(c.type)->click();
+        for (int id : {1044, 1047}) d.controlAs<QLineEdit>(id)->setText("10");
+        d.controlAs<QLineEdit>(c.field)->setText(c.text);
+        boxes.clear();
+        d.controlAs<QPushButton>(IDOK)->click();
+        if (c.refusal) {
+            EXPECT_TRUE(d.isVisible()) << c.text;
+            EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.refusal}) << c.text;
+        } else {
+            EXPECT_FALSE(d.isVisible()) << c.text;
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_TRUE(boxes.texts().empty()) << c.text;
+        }
+    }
+}
+
+TEST_F(Dimensions, TwoBadRatiosGiveOneMessage) {
+    open();
+    choose(4);
+    type(1043, "0");
+    type(1046, "5000");
+    ok();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"For ratio, floating value between 0.1 et 1000 % required"});
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(Dimensions, UnparsableTextEvenInADisabledFieldBlocksOk) {
+    open();
+    type(1044, "abc");  // custom width, disabled while the ratio is chosen
+    ok();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please enter an integer."});
+    EXPECT_TRUE(dlg.isVisible());
+    boxes.clear();
+    type(1044, "12");
+    type(1043, "1,5");
+    ok();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please enter a number."});
+}
+
+TEST_F(Dimensions, OkGivesTheChosenTypeAndKeepsEveryField) {
+    open();
+    type(1039, "37.5");
+    choose(1);
+    type(1040, "800");
+    dlg.controlAs<QComboBox>(1048)->setCurrentText("   800 x 600");
+    ok();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const CResizeObj r = dlg.getData();
+    EXPECT_EQ(r.type, CResizeObj::ISO_FIXED_W);
+    EXPECT_EQ(r.isoFixedW, 800);
+    EXPECT_DOUBLE_EQ(r.isoRatio, 0.375);
+    EXPECT_EQ(r.aniStd, 2);
+}
+
+TEST_F(Dimensions, ReopensWithTheStoredGeometry) {
+    CResizeObj r;
+    r.setAniRatio(0.5, 1.25);
+    open(r);
+    EXPECT_TRUE(dlg.radioGroup(1035)->button(4)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(1043)->text(), "50");
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(1046)->text(), "125");
+}
+
+TEST_F(Dimensions, InvalidStoredTypeOpensWithNothingChosen) {
+    CResizeObj r;
+    r.setType(9);
+    dlg.selectedType = 9;
+    dlg.show();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error mon quiqui"});
+    EXPECT_EQ(dlg.radioGroup(1035)->checkedId(), -1);
+    for (int id : {1039, 1040, 1042, 1041, 1043, 1046, 1044, 1047, 1048}) EXPECT_FALSE(dlg.control(id)->isEnabled());
+    ok();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    boxes.clear();
+    EXPECT_EQ(dlg.getData().type, CResizeObj::ANI_STD);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Should not be here in CSizeOptionsDlg::getData()"});
+}
+
+// ---- Processing dialog -------------------------------------------------------------------
+
+class Owner : public CProcessingOwner {
+public:
+    const std::vector<CImageFile>& imageList() const override { return images; }
+    const CJobSettings& jobSettings() const override { return settings; }
+    platform::MessageTarget* processingWindow() const override { return window; }
+    std::vector<CImageFile> images;
+    CJobSettings settings;
+    platform::MessageTarget* window = nullptr;
+};
+
+TEST(ProcessDialog, FollowsARealRunAndClosesItself) {
+    TempDir tmp;
+    Owner owner;
+    for (int i = 0; i < 3; ++i) {
+        writeJpeg(tmp / ("in/" + std::to_string(i) + ".jpg"), 64, 48);
+        CImageFile f;
+        f.setPaths(tmp / "in", std::to_string(i) + ".jpg", tmp / "in");
+        owner.images.push_back(f);
+    }
+    owner.settings.outputDirectory = tmp / "out";
+    owner.settings.jpegQuality = 80;
+    owner.settings.resize.setIsoRatio(0.5);
+
+    CProcessDlg dlg;
+    dlg.setMethodText("Method : Bicubic");
+    dlg.show();
+    EXPECT_EQ(dlg.progressPosition(), 0);
+    std::vector<int> positions;
+    QObject::connect(dlg.controlAs<QProgressBar>(1047), &QProgressBar::valueChanged,
+                     [&](int v) { positions.push_back(v); });
+    EXPECT_EQ(dlg.controlAs<QLabel>(1095)->text(), "Method : Bicubic");
+    EXPECT_EQ(dlg.controlAs<QLabel>(1048)->text(), "Processing ...\n");
+    saveScreenshot(&dlg, "processing");
+    owner.window = dlg.messageTarget();
+    CProcessingThread thread;
+    thread.start(&owner);
+    EXPECT_TRUE(waitUntil([&] { return !dlg.isVisible(); }));
+    EXPECT_EQ(thread.stopAndWait(), 0);
+    EXPECT_EQ(positions, (std::vector<int>{333, 667, 1000}));
+    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->text(), "Original image dimensions are 64 x 48 - New dimensions are : 32 x 24");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(ProcessDialog, EscapeAndCloseBoxLeaveItOpenStopClosesIt) {
+    CProcessDlg dlg;
+    dlg.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &escape);
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+    const double over = 1.7;
+    dlg.handleMessage(platform::WM_PROCESS_PROGRESS, platform::WPARAM(&over), 0);
+    EXPECT_EQ(dlg.progressPosition(), 1000);
+    dlg.controlAs<QPushButton>(1049)->click();
+    EXPECT_FALSE(dlg.isVisible());
+    // The closed window answers no more: a late send returns at once.
+    const std::string line = "late";
+    std::thread([&] { dlg.messageTarget()->send(platform::WM_PROCESS_FILE, platform::WPARAM(&line), 0); }).join();
+    EXPECT_NE(dlg.controlAs<QLabel>(1048)->text(), "late");
+}
+
+// ---- Methods dialog ------------------------------------------------------------------------
+
+class Methods : public testing::Test {
+protected:
+    void SetUp() override {
+        writeJpeg(tmp / "a.jpg", 60, 40, 1);
+        writeJpeg(tmp / "b.jpg", 30, 90, 2);
+        for (const char* name : {"a.jpg", "b.jpg"}) {
+            CImageFile f;
+            f.setPaths(tmp.path(), name, tmp.path());
+            dlg.images.push_back(f);
+        }
+        dlg.resize.setIsoRatio(0.5);
+    }
+    void check(bool on) {
+        auto* box = dlg.controlAs<QCheckBox>(1086);
+        if (box->isChecked() != on) box->click();
+    }
+    TempDir tmp;
+    platform::RecordingMessageBoxSink boxes;
+    platform::ScopedMessageBoxSink scope{boxes};
+    CMethodsDlg dlg;
+};
+
+TEST_F(Methods, StartsOnTheSelectedImageUnresampled) {
+    dlg.setMethod(4);
+    dlg.setMethod(9);  // ignored
+    dlg.setStartIndex(1);
+    dlg.show();
+    saveScreenshot(&dlg, "methods");
+    EXPECT_TRUE(dlg.radioGroup(1066)->button(4)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->currentIndex(), 1);
+    EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->itemText(0), "/a.jpg");
+    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
+    EXPECT_EQ(dlg.loadedImage.getWidth(), 30u);
+    EXPECT_FALSE(dlg.controlAs<QCheckBox>(1086)->isChecked());
+    EXPECT_EQ(dlg.preview()->displayMode(), CImagePreview::ACTUAL_SIZE);
+}
+
+TEST_F(Methods, StartIndexOutOfRangeShowsTheFirstImage) {
+    for (int start : {-1, 2, 100}) {
+        CMethodsDlg d;
+        d.images = dlg.images;
+        d.setStartIndex(start);
+        d.show();
+        EXPECT_EQ(d.controlAs<QComboBox>(1083)->currentIndex(), 0) << start;
+        EXPECT_EQ(d.loadedImage.getWidth(), 60u) << start;
+    }
+}
+
+TEST_F(Methods, ResizePreviewResamplesWithTheClickedMethod) {
+    dlg.show();
+    dlg.radioGroup(1066)->button(5)->click();  // not checked yet: nothing on screen changes
+    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
+    check(true);
+    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.resampledImage);
+    EXPECT_EQ(dlg.resampledImage.getWidth(), 30u);
+    EXPECT_EQ(dlg.resampledImage.getHeight(), 20u);
+    Bitmap expected(resampleWithMethod(dlg.loadedImage, 30, 20, 5));
+    EXPECT_TRUE(samePixels(expected.get(), dlg.resampledImage));
+    dlg.radioGroup(1066)->button(0)->click();
+    Bitmap nearest(resampleWithMethod(dlg.loadedImage, 30, 20, 0));
+    EXPECT_TRUE(samePixels(nearest.get(), dlg.resampledImage));
+    dlg.controlAs<QComboBox>(1083)->setCurrentIndex(1);
+    emit dlg.controlAs<QComboBox>(1083)->activated(1);
+    EXPECT_EQ(dlg.resampledImage.getWidth(), 15u) << "the new image is resampled at once";
+    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "");
+    check(false);
+    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
+    dlg.controlAs<QPushButton>(IDOK)->click();
+    EXPECT_EQ(dlg.getMethod(), 0);
+}
+
+TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImage) {
+    dlg.resize = CResizeObj();
+    dlg.show();
+    check(true);
+    EXPECT_EQ(dlg.resampledImage.getWidth(), 60u);
+    EXPECT_TRUE(samePixels(dlg.loadedImage, dlg.resampledImage));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(Methods, EmptyListShowsNothing) {
+    CMethodsDlg empty;
+    empty.show();
+    EXPECT_EQ(empty.controlAs<QComboBox>(1083)->count(), 0);
+    empty.controlAs<QCheckBox>(1086)->click();
+    empty.radioGroup(1066)->button(2)->click();
+    EXPECT_FALSE(empty.loadedImage.isValid());
+    empty.controlAs<QPushButton>(IDCANCEL)->click();
+    EXPECT_EQ(empty.result(), QDialog::Rejected);
+}
+
+// ---- Info dialog ------------------------------------------------------------------------------
+
+TEST(Info, VersionAndLinkColoursByState) {
+    std::vector<std::string> opened;
+    CMyHyperLink::setOpener([&](const std::string& url) { opened.push_back(url); });
+    CInfoDlg dlg;
+    dlg.show();
+    saveScreenshot(&dlg, "info");
+    EXPECT_EQ(dlg.controlAs<QLabel>(1089)->text(), "Version : 1.1 build 005");
+    EXPECT_EQ(versionText(2, 0, 1234), "Version : 2.0 build 1234");
+    CMyHyperLink* link = dlg.link();
+    EXPECT_EQ(link->currentColour(), CMyHyperLink::linkColour);
+    EXPECT_TRUE(link->font().underline());
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(link, &enter);
+    EXPECT_EQ(link->currentColour(), CMyHyperLink::hoverColour);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    EXPECT_EQ(link->currentColour(), CMyHyperLink::linkColour);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(link, &enter);
+    QApplication::sendEvent(link, &press);
+    QApplication::sendEvent(link, &release);
+    EXPECT_EQ(opened, std::vector<std::string>{PRODUCT_URL});
+    EXPECT_EQ(link->currentColour(), CMyHyperLink::visitedColour) << "visited wins over hover";
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    CMyHyperLink::setOpener(nullptr);
+}
+
+}  // namespace
