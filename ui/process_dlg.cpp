@@ -30,6 +30,7 @@ void CProcessDlg::showEvent(QShowEvent* event) {
         controlAs<QProgressBar>(1047)->setValue(0);
     }
     CTemplateDialog::showEvent(event);
+    if (onShown) onShown();
 }
 
 void CProcessDlg::closeEvent(QCloseEvent* event) { event->ignore(); }

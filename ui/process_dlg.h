@@ -2,6 +2,7 @@
 // "Stop process" or WM_PROCESS_DONE close it; Escape and the close box do not.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     int progressPosition() const;
 
     void done(int result) override;
+
+    // Called once the dialog's window is shown: from then on the run may send to it.
+    std::function<void()> onShown;
 
 protected:
     void showEvent(QShowEvent* event) override;

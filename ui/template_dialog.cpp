@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "ui/up_down.h"
 
@@ -65,8 +65,9 @@ CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, CustomFactory 
                 break;
             }
             case ControlKind::ListView: {
-                auto* list = new QTreeWidget(this);
+                auto* list = new QTreeView(this);
                 list->setRootIsDecorated(false);
+                list->setItemsExpandable(false);
                 list->setUniformRowHeights(true);
                 list->setSelectionMode(QAbstractItemView::SingleSelection);
                 list->setAllColumnsShowFocus(true);

@@ -1,0 +1,307 @@
+// The main window as a person uses it, with the real controls.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+
+#include "core/settings_store.h"
+#include "core/validation.h"
+#include "platform/filesystem.h"
+#include "platform/message_box.h"
+#include "platform/registry_hive.h"
+#include "tests/support/images.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_helpers.h"
+#include "ui/folder_dialog.h"
+#include "ui/image_list_model.h"
+#include "ui/image_preview.h"
+#include "ui/methods_dlg.h"
+#include "ui/process_dlg.h"
+#include "ui/size_options_dlg.h"
+#include "ui/up_down.h"
+#include "ui/varno_dlg.h"
+#include "ui/widget_messages.h"
+
+namespace {
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUserHivePath(tmp / "config/user.reg");
+        in = tmp / "in";
+        out = tmp / "out";
+        writeJpeg(in + "/a.jpg", 40, 30);
+        writeJpeg(in + "/sub/b.jpg", 20, 10);
+        writeFile(in + "/sub/not.jpg", "text");
+    }
+    void TearDown() override {
+        CFolderDialog::setAnswerForTests(nullptr);
+        platform::setUserHivePath("");
+    }
+    void store(const std::string& input, const std::string& output, int type = CResizeObj::UNDEFINED) {
+        CStoredSettings s;
+        s.job.inputDirectory = input;
+        s.job.outputDirectory = output;
+        s.job.jpegQuality = 80;
+        if (type == CResizeObj::ISO_RATIO) s.job.resize.setIsoRatio(0.5);
+        saveSettings(s);
+    }
+    std::unique_ptr<CvarnoDlg> open() {
+        auto w = std::make_unique<CvarnoDlg>();
+        w->show();
+        return w;
+    }
+    static QString text(CvarnoDlg& w, int id) {
+        if (auto* edit = w.controlAs<QLineEdit>(id)) return edit->text();
+        return w.controlAs<QLabel>(id)->text();
+    }
+    static bool analysed(CvarnoDlg& w) {
+        return waitUntil([&] { return !w.analysisThread.isRunning() && w.listModel()->cell(0, 1) != ""; });
+    }
+
+    TempDir tmp;
+    std::string in, out;
+    platform::RecordingMessageBoxSink boxes;
+    platform::ScopedMessageBoxSink scope{boxes};
+};
+
+TEST_F(MainWindow, FirstRunStartsEmpty) {
+    auto w = open();
+    saveScreenshot(w.get(), "main-window-first-run");
+    EXPECT_EQ(w->windowTitle(), "Quorvex");
+    EXPECT_EQ(text(*w, 1004), "");
+    EXPECT_EQ(text(*w, 1005), "");
+    EXPECT_TRUE(w->controlAs<QCheckBox>(1008)->isChecked());
+    EXPECT_EQ(text(*w, 1056), "80");
+    EXPECT_EQ(text(*w, 1042), "Resize dimensions not yet defined");
+    EXPECT_EQ(text(*w, 1045), "Method : nearest neighbour");
+    EXPECT_EQ(w->listModel()->rowCount(), 0);
+    EXPECT_FALSE(w->analysisThread.isRunning());
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(MainWindow, StoredFoldersAreScannedAndAnalysed) {
+    store(in, out, CResizeObj::ISO_RATIO);
+    auto w = open();
+    ASSERT_EQ(w->listModel()->rowCount(), 3);
+    EXPECT_EQ(w->listModel()->cell(0, 0), "/a.jpg");
+    EXPECT_EQ(w->listModel()->cell(2, 0), "/sub/not.jpg");
+    EXPECT_EQ(text(*w, 1012), "Number of images found : 3   ");
+    ASSERT_TRUE(analysed(*w));
+    ASSERT_TRUE(waitUntil([&] { return w->listModel()->cell(1, 4) != ""; }));
+    EXPECT_EQ(w->listModel()->cell(0, 1), "40");
+    EXPECT_EQ(w->listModel()->cell(0, 2), "30");
+    EXPECT_EQ(w->listModel()->cell(0, 3), "20");
+    EXPECT_EQ(w->listModel()->cell(1, 4), "5");
+    EXPECT_EQ(w->listModel()->cell(2, 1), "") << "not a JPEG: its columns stay empty";
+    EXPECT_EQ(w->listModel()->cell(3, 1), "");
+    saveScreenshot(w.get(), "main-window");
+
+    // Selecting a row loads its image into the preview.
+    w->listView()->setCurrentIndex(w->listModel()->index(1, 0));
+    ASSERT_TRUE(w->preview()->shownImage());
+    EXPECT_EQ(w->preview()->shownImage()->getWidth(), 20u);
+}
+
+TEST_F(MainWindow, EqualStoredFoldersAreNotScanned) {
+    store(in, in);
+    auto w = open();
+    EXPECT_EQ(text(*w, 1004), "");
+    EXPECT_EQ(w->listModel()->rowCount(), 0);
+}
+
+TEST_F(MainWindow, ChoosingFolders) {
+    auto w = open();
+    std::string answer = in;
+    CFolderDialog::setAnswerForTests(&answer);
+    w->controlAs<QPushButton>(1006)->click();
+    EXPECT_EQ(text(*w, 1004), QString::fromStdString(in));
+    EXPECT_EQ(w->listModel()->rowCount(), 3);
+    answer = in + "/";  // the same folder spelt otherwise
+    w->controlAs<QPushButton>(1007)->click();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{SAME_OUTPUT_TEXT});
+    EXPECT_EQ(text(*w, 1005), "");
+    answer = out;
+    w->controlAs<QPushButton>(1007)->click();
+    EXPECT_EQ(text(*w, 1005), QString::fromStdString(out));
+    boxes.clear();
+    answer = out;
+    w->controlAs<QPushButton>(1006)->click();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{SAME_INPUT_TEXT});
+    EXPECT_EQ(text(*w, 1004), "");
+    EXPECT_EQ(w->listModel()->rowCount(), 3) << "the list keeps its rows";
+    answer.clear();  // cancel changes nothing
+    w->controlAs<QPushButton>(1007)->click();
+    EXPECT_EQ(text(*w, 1005), QString::fromStdString(out));
+}
+
+TEST_F(MainWindow, RecursionClickRescans) {
+    store(in, out);
+    auto w = open();
+    w->controlAs<QCheckBox>(1008)->click();
+    EXPECT_EQ(w->listModel()->rowCount(), 1);
+    w->controlAs<QCheckBox>(1008)->click();
+    EXPECT_EQ(w->listModel()->rowCount(), 3);
+}
+
+TEST_F(MainWindow, AppendTextAndQualityChecks) {
+    auto w = open();
+    auto* append = w->controlAs<QLineEdit>(1051);
+    for (const char* good : {"abc-1_Z", ""}) {
+        append->setText(good);
+        w->OnAppendTextKillFocus();
+        EXPECT_EQ(append->text(), good);
+    }
+    for (const char* bad : {"a b", "caf\xC3\xA9"}) {
+        boxes.clear();
+        append->setText(QString::fromUtf8(bad));
+        w->OnAppendTextKillFocus();
+        EXPECT_EQ(append->text(), "");
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{APPEND_TEXT_RULE});
+    }
+    auto* quality = w->controlAs<QLineEdit>(1056);
+    struct Case {
+        const char* entry;
+        int quality;
+        bool message;
+    };
+    const Case cases[] = {{"0", 100, true},  {"", 100, true},   {"abc", 100, true},
+                          {"150", 100, true}, {"1", 1, false},  {"100", 100, false}, {"55", 55, false}};
+    for (const Case& c : cases) {
+        boxes.clear();
+        quality->setText(c.entry);
+        w->OnJpegQualityKillFocus();
+        EXPECT_EQ(w->job.jpegQuality, c.quality) << c.entry;
+        EXPECT_EQ(quality->text(), QString::number(c.quality)) << c.entry;
+        EXPECT_EQ(boxes.texts().size(), c.message ? 1u : 0u) << c.entry;
+    }
+}
+
+TEST_F(MainWindow, StartChecksInOrder) {
+    auto w = open();
+    w->controlAs<QPushButton>(1009)->click();
+    std::string answer = tmp / "empty";
+    std::filesystem::create_directory(answer);
+    CFolderDialog::setAnswerForTests(&answer);
+    w->OnChooseInputDirectory();
+    w->controlAs<QPushButton>(1009)->click();
+    answer = out;
+    w->OnChooseOutputDirectory();
+    w->controlAs<QPushButton>(1009)->click();
+    answer = in;
+    w->OnChooseInputDirectory();
+    w->controlAs<QPushButton>(1009)->click();
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{NO_INPUT_TEXT, NO_OUTPUT_TEXT, NO_IMAGE_TEXT, NO_GEOMETRY_TEXT}));
+}
+
+TEST_F(MainWindow, DimensionsThenAFullRun) {
+    store(in, out);
+    auto w = open();
+    ASSERT_TRUE(analysed(*w));
+    w->beforeModal = [](QDialog& d) {
+        auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
+        dims.radioGroup(1035)->button(1)->click();
+        dims.controlAs<QLineEdit>(1040)->setText("10");
+        dims.controlAs<QPushButton>(IDOK)->click();
+    };
+    w->controlAs<QPushButton>(1031)->click();
+    EXPECT_EQ(text(*w, 1042), "Isotropic resize with a fixed width equal to 10 pixels");
+    EXPECT_EQ(w->listModel()->cell(0, 3), "10");
+    EXPECT_EQ(w->listModel()->cell(0, 4), "8");
+    EXPECT_EQ(w->images[0].newWidth, 10);
+
+    w->beforeModal = nullptr;  // the processing dialog closes by itself at the end
+    w->controlAs<QLineEdit>(1051)->setText("_s");
+    w->controlAs<QPushButton>(1009)->click();
+    EXPECT_FALSE(w->processingThread.isRunning());
+    Bitmap a(FreeImage_Load(FIF_JPEG, (out + "/a_s.jpg").c_str(), 0));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(FreeImage_GetWidth(a.get()), 10u);
+    EXPECT_TRUE(platform::pathExists(out + "/sub/b_s.jpg"));
+    EXPECT_FALSE(platform::pathExists(out + "/sub/not_s.jpg"));
+}
+
+TEST_F(MainWindow, CancelledMethodsKeepsTheMethodAndOkTakesIt) {
+    store(in, out);
+    auto w = open();
+    w->beforeModal = [](QDialog& d) {
+        auto& m = dynamic_cast<CMethodsDlg&>(d);
+        m.radioGroup(1066)->button(3)->click();
+        m.controlAs<QPushButton>(IDCANCEL)->click();
+    };
+    w->controlAs<QPushButton>(1032)->click();
+    EXPECT_EQ(w->job.method, 0);
+    w->beforeModal = [](QDialog& d) {
+        auto& m = dynamic_cast<CMethodsDlg&>(d);
+        m.radioGroup(1066)->button(3)->click();
+        m.controlAs<QPushButton>(IDOK)->click();
+    };
+    w->controlAs<QPushButton>(1032)->click();
+    EXPECT_EQ(w->job.method, 3);
+    EXPECT_EQ(text(*w, 1045), "Method : Biquadratic sharp");
+}
+
+TEST_F(MainWindow, QuitSavesTheCloseBoxDoesNot) {
+    store(in, out);
+    {
+        auto w = open();
+        w->controlAs<QLineEdit>(1051)->setText("_q");
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &escape);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w.get(), &enter);
+        EXPECT_TRUE(w->isVisible()) << "Escape and Enter never close it";
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+    CStoredSettings s;
+    loadSettings(s);
+    EXPECT_EQ(s.job.textToAppend, "");
+    {
+        auto w = open();
+        w->controlAs<QLineEdit>(1051)->setText("_q");
+        w->controlAs<QLineEdit>(1056)->setText("42");
+        w->controlAs<QPushButton>(1015)->click();
+        EXPECT_FALSE(w->isVisible());
+    }
+    loadSettings(s);
+    EXPECT_EQ(s.job.textToAppend, "_q");
+    EXPECT_EQ(s.job.jpegQuality, 42);
+}
+
+// A worker's message box while the window waits for that worker: the box is shown and
+// answered, and nothing hangs.
+TEST_F(MainWindow, StopWhileTheRunShowsAMessageBox) {
+    CQtMessageBoxSink qtBoxes;
+    platform::ScopedMessageBoxSink realBoxes(qtBoxes);
+    store(in, out, CResizeObj::ISO_RATIO);
+    std::filesystem::create_directories(out + "/a.jpg");  // the first output cannot be written
+    auto w = open();
+    QStringList answered;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answerer.start(20);
+    w->beforeModal = [](QDialog& d) {
+        auto& dialog = dynamic_cast<CProcessDlg&>(d);
+        // Stop as soon as the first image has begun; its save fails a moment later.
+        waitUntil([&] { return dialog.controlAs<QLabel>(1048)->text().startsWith("Processing file"); });
+        dialog.controlAs<QPushButton>(1049)->click();
+    };
+    w->controlAs<QPushButton>(1009)->click();
+    EXPECT_FALSE(w->processingThread.isRunning());
+    EXPECT_EQ(answered, QStringList{QString::fromStdString("Problem occur in the creation of file : " + out + "/a.jpg")});
+}
+
+}  // namespace

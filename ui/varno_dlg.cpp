@@ -1,0 +1,408 @@
+#include "ui/varno_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QTreeView>
+
+#include "core/image_scan.h"
+#include "core/settings_store.h"
+#include "core/validation.h"
+#include "platform/message_box.h"
+#include "res/app_icon.xpm"
+#include "resample/methods.h"
+#include "ui/folder_dialog.h"
+#include "ui/image_list_model.h"
+#include "ui/image_preview.h"
+#include "ui/info_dlg.h"
+#include "ui/methods_dlg.h"
+#include "ui/process_dlg.h"
+#include "ui/size_options_dlg.h"
+#include "ui/up_down.h"
+
+using platform::LPARAM;
+using platform::LRESULT;
+using platform::WPARAM;
+
+namespace {
+
+QString fromPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
+std::string toPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QWidget* makeCustom(const ControlTemplate& c, QWidget* parent) {
+    if (c.id == 1061) return new CImagePreview(parent);
+    return new QPushButton(parent);  // the splitter
+}
+
+const char* const QUALITY_TEXT = "JPEG Quality must be in the set [1 , 100]%";
+
+}  // namespace
+
+CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
+    setWindowTitle(QString::fromLatin1(APPLICATION_NAME));
+    setWindowIcon(QIcon(QPixmap(app_icon_xpm)));
+    target_ = std::make_unique<CWidgetMessageTarget>(
+        this, [this](unsigned m, WPARAM w, LPARAM l) { return handleMessage(m, w, l); });
+
+    model_ = new CImageListModel(this);
+    listView()->setModel(model_);
+    connect(listView()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { OnImageListItemChanged(current.isValid() ? current.row() : -1); });
+
+    auto button = [this](int id, void (CvarnoDlg::*handler)()) {
+        connect(controlAs<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    button(1015, &CvarnoDlg::OnQuit);
+    button(1006, &CvarnoDlg::OnChooseInputDirectory);
+    button(1007, &CvarnoDlg::OnChooseOutputDirectory);
+    button(1031, &CvarnoDlg::OnResizeDimensions);
+    button(1009, &CvarnoDlg::OnStartProcessing);
+    button(1032, &CvarnoDlg::OnResizeMethod);
+    button(1088, &CvarnoDlg::OnInfo);
+    connect(controlAs<QCheckBox>(1008), &QCheckBox::clicked, this, [this] { OnRecursiveSearchClicked(); });
+    // The label beside the box is its text: a click or its mnemonic toggles the box.
+    controlAs<QLabel>(1090)->setBuddy(control(1008));
+    controlAs<QLabel>(1052)->setBuddy(control(1051));
+    controlAs<QLabel>(1046)->setBuddy(control(1056));
+    control(1051)->installEventFilter(this);
+    control(1056)->installEventFilter(this);
+    OnInitDialog();
+}
+
+CvarnoDlg::~CvarnoDlg() {
+    target_->close();
+    analysisThread.stopAndWait();
+    processingThread.stopAndWait();
+}
+
+QTreeView* CvarnoDlg::listView() const { return controlAs<QTreeView>(1011); }
+CImagePreview* CvarnoDlg::preview() const { return controlAs<CImagePreview>(1061); }
+CUpDown* CvarnoDlg::qualitySpin() const { return controlAs<CUpDown>(1055); }
+
+void CvarnoDlg::OnInitDialog() {
+    controlAs<QLineEdit>(1056)->setText(QString::number(job.jpegQuality));
+    controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
+    controlAs<QLineEdit>(1004)->clear();
+    controlAs<QLineEdit>(1005)->clear();
+    job.inputDirectory.clear();
+    job.outputDirectory.clear();
+    controlAs<QCheckBox>(1008)->setChecked(true);
+    controlAs<QLabel>(1012)->clear();
+    controlAs<QLabel>(1013)->clear();
+    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
+    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    QFont bold = control(1013)->font();
+    bold.setWeight(QFont::Bold);
+    control(1013)->setFont(bold);
+
+    // Columns from the list's client width at start; they keep their widths later.
+    QTreeView* list = listView();
+    const int w = list->width() - 2 * list->frameWidth();  // its client width
+    const double shares[] = {0.54, 0.09, 0.09, 0.12, 0.12};
+    for (int c = 0; c < 5; ++c) list->header()->resizeSection(c, int(shares[c] * w));
+
+    control(1006)->setFocus();
+    CUpDown* spin = qualitySpin();
+    spin->setBuddy(controlAs<QLineEdit>(1056));
+    spin->setRange(1, 100);
+    spin->setPos(80);
+    preview()->setDisplayMode(CImagePreview::FIT_TO_PANE);
+    VERSION_MAJOR = 1;
+    VERSION_MINOR = 1;
+    VERSION_BUILD = 5;
+
+    loadSettings();
+    if (job.inputDirectory != job.outputDirectory) {
+        rescanImages();
+        analysisThread.start(static_cast<CAnalysingOwner*>(this));
+    } else {
+        controlAs<QLineEdit>(1004)->clear();
+        controlAs<QLineEdit>(1005)->clear();
+        job.inputDirectory.clear();
+        job.outputDirectory.clear();
+    }
+    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
+    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+}
+
+LRESULT CvarnoDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
+    if (message == platform::WM_IMAGE_ANALYSED) return OnImageAnalysed(wParam);
+    return 0;
+}
+
+void CvarnoDlg::stopWorker(CMyThread& thread) {
+    // Posted messages, paints and a worker's message box are handled while we wait;
+    // the user's input is not, so no handler runs twice.
+    thread.stopAndWait([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
+int CvarnoDlg::runModal(QDialog& dialog) {
+    if (beforeModal) {
+        dialog.setModal(true);
+        dialog.show();
+        beforeModal(dialog);
+        if (dialog.isVisible()) return dialog.exec();
+        return dialog.result();
+    }
+    return dialog.exec();
+}
+
+void CvarnoDlg::rescanImages() {
+    model_->setRows({});
+    images.clear();
+    controlAs<QLabel>(1013)->setText(QString::fromLatin1(SCANNING_TEXT));
+    controlAs<QLabel>(1013)->repaint();
+    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked());
+    std::vector<QString> paths;
+    paths.reserve(images.size());
+    for (const CImageFile& image : images) paths.push_back(fromPath(image.relativePath));
+    model_->setRows(std::move(paths));
+    controlAs<QLabel>(1013)->clear();
+    controlAs<QLabel>(1012)->setText(QString::fromStdString(imageCountText(images.size())));
+}
+
+void CvarnoDlg::OnChooseInputDirectory() {
+    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    CFolderDialog chooser("Select the image directory to resample : ", job.inputDirectory, this);
+    if (chooser.DoModal() != IDOK) return;
+    job.inputDirectory = chooser.selectedPath;
+    // The same folder under another spelling (a link, a trailing '/') counts as the same.
+    if (sameDirectory(job.inputDirectory, job.outputDirectory)) {
+        platform::messageBox(SAME_INPUT_TEXT);
+        controlAs<QLineEdit>(1004)->clear();
+        job.inputDirectory.clear();
+        return;
+    }
+    controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
+    stopWorker(analysisThread);
+    rescanImages();
+    analysisThread.start(static_cast<CAnalysingOwner*>(this));
+}
+
+void CvarnoDlg::OnChooseOutputDirectory() {
+    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    CFolderDialog chooser("Select the image directory to store rsulting images : ", job.outputDirectory, this);
+    if (chooser.DoModal() != IDOK) return;
+    job.outputDirectory = chooser.selectedPath;
+    if (sameDirectory(job.outputDirectory, job.inputDirectory)) {
+        platform::messageBox(SAME_OUTPUT_TEXT);
+        job.outputDirectory.clear();
+    }
+    controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
+}
+
+void CvarnoDlg::OnRecursiveSearchClicked() {
+    stopWorker(analysisThread);
+    rescanImages();
+    analysisThread.start(static_cast<CAnalysingOwner*>(this));
+}
+
+void CvarnoDlg::OnAppendTextKillFocus() {
+    auto* edit = controlAs<QLineEdit>(1051);
+    const std::string text = toPath(edit->text());
+    if (text.empty() || isValidAppendText(text)) return;
+    platform::messageBox(APPEND_TEXT_RULE);
+    edit->clear();
+}
+
+void CvarnoDlg::OnJpegQualityKillFocus() {
+    CUpDown* spin = qualitySpin();
+    job.jpegQuality = spin->getPos32();
+    if (job.jpegQuality < 1) {
+        platform::messageBox(QUALITY_TEXT);
+        spin->setPos(1);
+        job.jpegQuality = 1;
+    }
+    if (job.jpegQuality > 100) {
+        platform::messageBox(QUALITY_TEXT);
+        spin->setPos(100);
+        job.jpegQuality = 100;
+    }
+}
+
+bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !ending_) {
+        if (watched == control(1051)) OnAppendTextKillFocus();
+        if (watched == control(1056)) OnJpegQualityKillFocus();
+    }
+    return CTemplateDialog::eventFilter(watched, event);
+}
+
+void CvarnoDlg::OnResizeDimensions() {
+    CSizeOptionsDlg dialog(this);
+    dialog.setData(job.resize);
+    if (runModal(dialog) != QDialog::Accepted) return;
+    job.resize = dialog.getData();
+    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
+    recomputeNewSizes();
+}
+
+void CvarnoDlg::recomputeNewSizes() {
+    if (analysisThread.isRunning()) {
+        // The worker is still filling in dimensions: try again every 100 ms.
+        if (recomputeTimer) killTimer(recomputeTimer);
+        recomputeTimer = startTimer(100);
+        if (recomputeTimer == 0) platform::messageBox("Unable to obtain timer");
+        return;
+    }
+    for (CImageFile& image : images) {
+        if (!image.analysed) continue;
+        const CImageSize size = job.resize.computeNewSize(image.width, image.height);
+        image.newWidth = size.width;
+        image.newHeight = size.height;
+        model_->setCell(image.listIndex, 3, QString::number(size.width));
+        model_->setCell(image.listIndex, 4, QString::number(size.height));
+    }
+}
+
+void CvarnoDlg::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == recomputeTimer && recomputeTimer != 0) {
+        if (!analysisThread.isRunning()) {
+            killTimer(recomputeTimer);
+            recomputeTimer = 0;
+            recomputeNewSizes();
+        }
+        return;
+    }
+    CTemplateDialog::timerEvent(event);
+}
+
+LRESULT CvarnoDlg::OnImageAnalysed(WPARAM row) {
+    if (row >= images.size()) return 0;
+    const CImageFile& image = images[row];
+    const int width = image.width, height = image.height;
+    model_->setCell(int(row), 1, QString::number(width));
+    model_->setCell(int(row), 2, QString::number(height));
+    if (job.resize.type != CResizeObj::UNDEFINED) {
+        const CImageSize size = job.resize.computeNewSize(width, height);
+        model_->setCell(int(row), 3, QString::number(size.width));
+        model_->setCell(int(row), 4, QString::number(size.height));
+    }
+    return 0;
+}
+
+void CvarnoDlg::OnImageListItemChanged(int row) {
+    if (row < 0 || size_t(row) >= images.size()) return;
+    preview()->setImageFile(images[size_t(row)].fullPath);
+}
+
+void CvarnoDlg::OnResizeMethod() {
+    CMethodsDlg dialog(this);
+    dialog.setMethod(job.method);
+    dialog.images = images;
+    dialog.resize = job.resize;
+    const QModelIndex current = listView()->currentIndex();
+    if (current.isValid()) dialog.setStartIndex(current.row());
+    const bool wasRunning = analysisThread.isRunning();
+    if (wasRunning) stopWorker(analysisThread);
+    if (runModal(dialog) == QDialog::Accepted) {
+        job.method = dialog.getMethod();
+        controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    }
+    if (wasRunning) analysisThread.start(static_cast<CAnalysingOwner*>(this));
+}
+
+void CvarnoDlg::OnInfo() {
+    CInfoDlg dialog(this);
+    runModal(dialog);
+}
+
+void CvarnoDlg::OnStartProcessing() {
+    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    if (job.inputDirectory.empty()) return platform::messageBox(NO_INPUT_TEXT);
+    if (job.outputDirectory.empty()) return platform::messageBox(NO_OUTPUT_TEXT);
+    if (images.empty()) return platform::messageBox(NO_IMAGE_TEXT);
+    if (job.resize.type == CResizeObj::UNDEFINED) return platform::messageBox(NO_GEOMETRY_TEXT);
+    // A quality field left invalid gets the same correction as when it loses the focus,
+    // so that the encoder never receives a value outside 1 to 100.
+    OnJpegQualityKillFocus();
+    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+
+    CProcessDlg dialog(this);
+    dialog.setMethodText(methodDescription(job.method));
+    dialog.onShown = [this, &dialog] { processWindow_ = dialog.messageTarget(); };
+    processDialog_ = &dialog;
+    processingThread.start(static_cast<CProcessingOwner*>(this));
+    runModal(dialog);
+    // The closed dialog's window stays reachable until the run has ended: a run that
+    // takes it late gets a window that no longer answers, and ends at its next check.
+    stopWorker(processingThread);
+    processWindow_ = nullptr;
+    processDialog_ = nullptr;
+}
+
+bool CvarnoDlg::readQualityFromEdit() {
+    bool ok = false;
+    const int value = controlAs<QLineEdit>(1056)->text().trimmed().toInt(&ok);
+    if (!ok) {
+        platform::messageBox("Please enter an integer.");
+        control(1056)->setFocus();
+        return false;
+    }
+    job.jpegQuality = value;
+    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    return true;
+}
+
+void CvarnoDlg::loadSettings() {
+    CStoredSettings stored;
+    stored.job = job;
+    if (!::loadSettings(stored)) return;
+    job = stored.job;
+    controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
+    controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
+    controlAs<QCheckBox>(1008)->setChecked(stored.recursiveCheck != 0);
+    controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
+    qualitySpin()->setPos(job.jpegQuality & 0xFFFF);
+    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+}
+
+void CvarnoDlg::saveSettings() {
+    readQualityFromEdit();  // its outcome does not stop the save
+    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    CStoredSettings stored;
+    stored.job = job;
+    stored.recursiveCheck = controlAs<QCheckBox>(1008)->isChecked() ? 1 : 0;
+    ::saveSettings(stored);
+}
+
+void CvarnoDlg::stopBothAndEnd(bool save) {
+    stopWorker(analysisThread);
+    stopWorker(processingThread);
+    if (save) saveSettings();
+    if (!readQualityFromEdit()) return;
+    ending_ = true;
+    target_->close();
+    done(QDialog::Accepted);
+}
+
+void CvarnoDlg::OnQuit() { stopBothAndEnd(true); }
+
+void CvarnoDlg::OnCancel() { stopBothAndEnd(false); }
+
+void CvarnoDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!ending_) OnCancel();
+}
+
+void CvarnoDlg::keyPressEvent(QKeyEvent* event) {
+    // Neither Escape nor Enter closes the main window.
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: event->accept(); return;
+        default: CTemplateDialog::keyPressEvent(event);
+    }
+}
