@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "res/app_icon.xpm"
 #include "resample/methods.h"
+#include "ui/dragger_button.h"
 #include "ui/folder_dialog.h"
 #include "ui/image_list_model.h"
 #include "ui/image_preview.h"
@@ -38,7 +39,7 @@ std::string toPath(const QString& text) { return QFile::encodeName(text).toStdSt
 
 QWidget* makeCustom(const ControlTemplate& c, QWidget* parent) {
     if (c.id == 1061) return new CImagePreview(parent);
-    return new QPushButton(parent);  // the splitter
+    return new CDraggerButton(parent);
 }
 
 const char* const QUALITY_TEXT = "JPEG Quality must be in the set [1 , 100]%";
@@ -66,6 +67,8 @@ CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
     button(1009, &CvarnoDlg::OnStartProcessing);
     button(1032, &CvarnoDlg::OnResizeMethod);
     button(1088, &CvarnoDlg::OnInfo);
+    button(1062, &CvarnoDlg::OnTogglePreview);
+    controlAs<CDraggerButton>(1065)->setParentTarget(target_.get());
     connect(controlAs<QCheckBox>(1008), &QCheckBox::clicked, this, [this] { OnRecursiveSearchClicked(); });
     // The label beside the box is its text: a click or its mnemonic toggles the box.
     controlAs<QLabel>(1090)->setBuddy(control(1008));
@@ -89,6 +92,7 @@ CUpDown* CvarnoDlg::qualitySpin() const { return controlAs<CUpDown>(1055); }
 void CvarnoDlg::OnInitDialog() {
     controlAs<QLineEdit>(1056)->setText(QString::number(job.jpegQuality));
     controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
+    setupLayout();
     controlAs<QLineEdit>(1004)->clear();
     controlAs<QLineEdit>(1005)->clear();
     job.inputDirectory.clear();
@@ -130,11 +134,93 @@ void CvarnoDlg::OnInitDialog() {
     }
     controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
     controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    initialWindowRect = geometry();
 }
 
 LRESULT CvarnoDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
     if (message == platform::WM_IMAGE_ANALYSED) return OnImageAnalysed(wParam);
+    if (message == platform::WM_SPLITTER_MOVED) return OnSplitterMoved(int(LPARAM(wParam)));
     return 0;
+}
+
+void CvarnoDlg::setupLayout() {
+    constexpr int S = SPLIT_SHARE;
+    layout.create(this, true, 100);
+    layout.setEnabled(true);
+    const int shares[][5] = {
+        {1004, 0, 0, 100, 0},   {1005, 0, 0, 100, 0},   {1010, 0, 0, 100, 0},   {1006, 100, 0, 0, 0},
+        {1007, 100, 0, 0, 0},   {1052, 100, 0, 0, 0},   {1051, 100, 0, 0, 0},   {1011, 0, 0, 100, S},
+        {1012, 0, S, 0, 0},     {1013, 100, S, 0, 0},   {1062, 0, S, 0, 0},     {1065, 100, S, 0, 0},
+        {1031, 0, 100, 0, 0},   {1032, 0, 100, 0, 0},   {1042, 0, 100, 0, 0},   {1043, 0, 100, 100, 0},
+        {1045, 0, 100, 0, 0},   {1046, 0, 100, 0, 0},   {1056, 0, 100, 0, 0},   {1055, 0, 100, 0, 0},
+        {1061, 0, S, 100, 100 - S}, {1088, 0, 100, 0, 0}, {1009, 0, 100, 100, 0}, {1015, 100, 100, 0, 0},
+    };
+    for (const auto& r : shares) layout.add(control(r[0]), r[1], r[2], r[3], r[4]);
+    layout.setMinTrackToCurrent();
+    layout.setGripVisible(true);
+}
+
+void CvarnoDlg::registerPaneControls(int listShare, int previewShare) {
+    layout.add(control(1011), 0, 0, 100, listShare);
+    layout.add(control(1012), 0, listShare, 0, 0);
+    layout.add(control(1013), 100, listShare, 0, 0);
+    layout.add(control(1062), 0, listShare, 0, 0);
+    layout.add(control(1065), 100, listShare, 0, 0);
+    layout.add(control(1061), 0, listShare, 100, previewShare);
+}
+
+void CvarnoDlg::offsetControl(QWidget* c, int dx, int dy, int dw, int dh) {
+    const QRect g = c->geometry();
+    c->setGeometry(g.x() + dx, g.y() + dy, g.width() + dw, g.height() + dh);
+}
+
+void CvarnoDlg::moveSplitter(int d) {
+    if (d == 0) return;
+    offsetControl(control(1061), 0, -d, 0, d);
+    offsetControl(control(1011), 0, 0, 0, -d);
+    for (int id : {1062, 1065, 1013, 1012}) offsetControl(control(id), 0, -d, 0, 0);
+}
+
+LRESULT CvarnoDlg::OnSplitterMoved(int d) {
+    const int hl = control(1011)->height(), hp = control(1061)->height();
+    const int g = std::max(0, height() - initialWindowRect.height());
+    const int minPreview = 20 + g / 2, minList = 40 + g / 2;
+    if (hp + d < minPreview)
+        d = minPreview - hp;
+    else if (hl - d < minList)
+        d = hl - minList;
+    moveSplitter(d);
+    for (int id : {1061, 1011, 1062, 1065, 1012}) control(id)->update();
+    return 0;
+}
+
+void CvarnoDlg::OnTogglePreview() {
+    QWidget* list = control(1011);
+    QWidget* pane = control(1061);
+    if (previewShown) {
+        for (int id : {1061, 1011, 1062, 1065, 1013, 1012}) layout.remove(control(id));
+        pane->hide();
+        const QRect L = list->geometry(), P = pane->geometry();
+        const int hl = L.height(), hp = P.height();
+        paneRatio = double(hp) / double(hl + hp);
+        list->setGeometry(L.x(), L.y(), L.width(), hl + hp);
+        for (int id : {1062, 1065, 1013, 1012, 1061}) offsetControl(control(id), 0, hp, 0, 0);
+        registerPaneControls(100, 0);
+        control(1065)->setEnabled(false);
+        previewShown = false;
+    } else {
+        for (int id : {1011, 1061, 1062, 1065, 1013, 1012}) layout.remove(control(id));
+        const QRect L = list->geometry(), P = pane->geometry();
+        const int f = int(L.height() * paneRatio);
+        list->setGeometry(L.x(), L.y(), L.width(), L.height() - f);
+        for (int id : {1062, 1065, 1013, 1012}) offsetControl(control(id), 0, -f, 0, 0);
+        pane->setGeometry(P.x(), P.y() - f, P.width(), f);
+        registerPaneControls(SPLIT_SHARE, 100 - SPLIT_SHARE);
+        pane->show();
+        control(1065)->setEnabled(true);
+        previewShown = true;
+    }
+    control(1012)->update();
 }
 
 void CvarnoDlg::stopWorker(CMyThread& thread) {

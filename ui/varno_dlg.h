@@ -10,6 +10,7 @@
 #include "core/analysing_thread.h"
 #include "core/job_settings.h"
 #include "core/processing_thread.h"
+#include "ui/resize_ctrl.h"
 #include "ui/template_dialog.h"
 #include "ui/widget_messages.h"
 
@@ -46,6 +47,19 @@ public:
     void OnCancel();
     platform::LRESULT OnImageAnalysed(platform::WPARAM row);
     void OnImageListItemChanged(int row);
+
+    // The list and preview panes.
+    void setupLayout();
+    void OnTogglePreview();
+    platform::LRESULT OnSplitterMoved(int distance);
+    void moveSplitter(int d);
+    void offsetControl(QWidget* control, int dx, int dy, int dw, int dh);
+    void registerPaneControls(int listShare, int previewShare);
+    static constexpr int SPLIT_SHARE = 50;
+    CResizeCtrl layout;
+    bool previewShown = true;
+    double paneRatio = 0.0;
+    QRect initialWindowRect;
 
     void rescanImages();
     void recomputeNewSizes();

@@ -1,0 +1,196 @@
+// The resizable main window: share arithmetic, the dialog following its size, the
+// splitter and the preview toggle.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <map>
+
+#include "platform/registry_hive.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_helpers.h"
+#include "ui/dragger_button.h"
+#include "ui/resize_layout.h"
+#include "ui/varno_dlg.h"
+#include "ui/widget_messages.h"
+
+namespace {
+
+// ---- Share arithmetic --------------------------------------------------------------------------
+
+struct Fake {
+    std::map<std::uintptr_t, LayoutRect> rects;
+    void apply(CResizeLayout& layout, int cx, int cy) {
+        for (const auto& [control, r] : layout.layout(cx, cy, [&](std::uintptr_t c) { return rects[c]; }))
+            rects[control] = r;
+    }
+};
+
+TEST(Shares, RefusedShares) {
+    CResizeLayout layout;
+    const int bad[][4] = {{60, 0, 50, 0}, {0, 60, 0, 50}, {-1, 0, 0, 0}, {0, 101, 0, 0}, {0, 0, 0, -1}};
+    for (const auto& b : bad) EXPECT_FALSE(layout.add(1, b[0], b[1], b[2], b[3]));
+    EXPECT_TRUE(layout.add(1, 50, 0, 50, 100));
+    EXPECT_FALSE(layout.remove(2));
+    EXPECT_TRUE(layout.remove(1));
+    EXPECT_TRUE(layout.items.empty());
+}
+
+TEST(Shares, HalfSharesCarryTheRemainder) {
+    CResizeLayout layout;
+    Fake f;
+    layout.lastClientWidth = 100;
+    layout.lastClientHeight = 100;
+    f.rects[1] = {0, 0, 10, 10};
+    layout.add(1, 0, 0, 50, 0);
+    std::vector<int> widths;
+    for (int step = 1; step <= 3; ++step) {
+        f.apply(layout, 100 + 3 * step, 100);
+        widths.push_back(f.rects[1].width);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{11, 13, 14})) << "grows by 1, 2 and 1";
+}
+
+TEST(Shares, RightEdgeDistanceShrinkBelowZeroAndMovedControls) {
+    CResizeLayout layout;
+    Fake f;
+    layout.lastClientWidth = 300;
+    layout.lastClientHeight = 200;
+    f.rects[1] = {250, 10, 40, 20};  // follows the right edge
+    f.rects[2] = {10, 10, 50, 20};   // grows with the width
+    f.rects[3] = {10, 100, 50, 20};  // moves down by half
+    layout.add(1, 100, 0, 0, 0);
+    layout.add(2, 0, 0, 100, 0);
+    layout.add(3, 0, 50, 0, 0);
+    for (int w : {333, 287, 301, 250, 299, 300}) {
+        f.apply(layout, w, 200);
+        EXPECT_EQ(w - (f.rects[1].left + f.rects[1].width), 10) << w;
+    }
+    f.apply(layout, 230, 200);  // 70 narrower: the 50-pixel width holds at 0
+    EXPECT_EQ(f.rects[2].width, 0);
+    f.apply(layout, 300, 200);
+    EXPECT_EQ(f.rects[2].width, 50) << "growing back gives the earlier width, not more";
+    f.rects[3].top = 140;  // moved by other code (the splitter)
+    f.apply(layout, 300, 210);
+    EXPECT_EQ(f.rects[3].top, 145);
+}
+
+TEST(Shares, NothingMovesWithoutAChange) {
+    CResizeLayout layout;
+    layout.lastClientWidth = 10;
+    layout.lastClientHeight = 10;
+    layout.add(1, 100, 100, 0, 0);
+    EXPECT_TRUE(layout.layout(10, 10, [](std::uintptr_t) { return LayoutRect{}; }).empty());
+}
+
+// ---- The main window ----------------------------------------------------------------------------
+
+class Panes : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::setUserHivePath(tmp / "user.reg");
+        w = std::make_unique<CvarnoDlg>();
+        w->show();
+        start = w->size();
+    }
+    void TearDown() override {
+        w.reset();
+        platform::setUserHivePath("");
+    }
+    QRect at(int id) const { return w->control(id)->geometry(); }
+    void grow(int dw, int dh) {
+        w->resize(start.width() + dw, start.height() + dh);
+        QApplication::processEvents();
+    }
+    TempDir tmp;
+    std::unique_ptr<CvarnoDlg> w;
+    QSize start;
+};
+
+TEST_F(Panes, ControlsFollowTheirShares) {
+    std::map<int, QRect> before;
+    for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056}) before[id] = at(id);
+    saveScreenshot(w.get(), "main-window-start-size");
+    grow(120, 100);
+    saveScreenshot(w.get(), "main-window-grown");
+    EXPECT_EQ(at(1004).width(), before[1004].width() + 120);
+    EXPECT_EQ(at(1006).x(), before[1006].x() + 120);
+    EXPECT_EQ(at(1011).height(), before[1011].height() + 50);
+    EXPECT_EQ(at(1012).y(), before[1012].y() + 50);
+    EXPECT_EQ(at(1013).x(), before[1013].x() + 120);
+    EXPECT_EQ(at(1061).y(), before[1061].y() + 50);
+    EXPECT_EQ(at(1061).height(), before[1061].height() + 50);
+    EXPECT_EQ(at(1009).width(), before[1009].width() + 120);
+    EXPECT_EQ(at(1009).y(), before[1009].y() + 100);
+    EXPECT_EQ(at(1015).topLeft(), before[1015].topLeft() + QPoint(120, 100));
+    EXPECT_EQ(at(1043).width(), before[1043].width() + 120);
+    EXPECT_EQ(at(1056).topLeft(), before[1056].topLeft() + QPoint(0, 100));
+    grow(0, 0);
+    for (const auto& [id, r] : before) EXPECT_EQ(at(id), r) << id;
+    EXPECT_EQ(w->minimumSize(), start) << "no smaller than at start";
+}
+
+TEST_F(Panes, SplitterDragsAreClampedAtBothMinimums) {
+    const int gap = at(1061).y() - at(1062).y();
+    for (int growth : {0, 100}) {
+        grow(0, growth);
+        const int g = w->height() - w->initialWindowRect.height();
+        const int total = at(1011).height() + at(1061).height();
+        w->OnSplitterMoved(100000);  // far up: the list stops at its minimum
+        EXPECT_EQ(at(1011).height(), 40 + g / 2) << growth;
+        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
+        w->OnSplitterMoved(-100000);  // far down: the preview stops at its minimum
+        EXPECT_EQ(at(1061).height(), 20 + g / 2) << growth;
+        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
+        EXPECT_EQ(at(1061).y() - at(1062).y(), gap) << "the row between the panes moves along";
+        const QRect before = at(1061);
+        w->OnSplitterMoved(0);
+        EXPECT_EQ(at(1061), before) << "a distance of 0 moves nothing";
+    }
+}
+
+TEST_F(Panes, DraggingTheSplitterPostsTheDistance) {
+    auto* splitter = w->controlAs<CDraggerButton>(1065);
+    const int listBefore = at(1011).height();
+    auto mouse = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(5, y), splitter->mapToGlobal(QPointF(5, y)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(splitter, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 3, Qt::LeftButton);
+    mouse(QEvent::MouseMove, -27, Qt::LeftButton);
+    ASSERT_TRUE(splitter->tracker());
+    EXPECT_TRUE(splitter->tracker()->isVisible());
+    EXPECT_EQ(splitter->trackRect.top(), splitter->buttonRect.top() - 30);
+    mouse(QEvent::MouseButtonRelease, -27, Qt::NoButton);
+    EXPECT_FALSE(splitter->tracker()->isVisible());
+    QApplication::processEvents();  // the message is posted
+    EXPECT_EQ(at(1011).height(), listBefore - 30);
+
+    // A drag that comes back to its start row posts nothing.
+    mouse(QEvent::MouseButtonPress, 3, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 40, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 3, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(at(1011).height(), listBefore - 30);
+}
+
+TEST_F(Panes, HidingAndShowingThePreview) {
+    const QRect list = at(1011), pane = at(1061);
+    w->controlAs<QPushButton>(1062)->click();
+    EXPECT_FALSE(w->control(1061)->isVisible());
+    EXPECT_FALSE(w->control(1065)->isEnabled()) << "no splitter while hidden";
+    EXPECT_EQ(at(1011).height(), list.height() + pane.height());
+    grow(0, 60);
+    EXPECT_EQ(at(1011).height(), list.height() + pane.height() + 60) << "the list takes all the growth";
+    grow(0, 0);
+    w->controlAs<QPushButton>(1062)->click();
+    EXPECT_TRUE(w->control(1061)->isVisible());
+    EXPECT_TRUE(w->control(1065)->isEnabled());
+    EXPECT_LE(std::abs(at(1011).height() - list.height()), 1);
+    EXPECT_LE(std::abs(at(1061).height() - pane.height()), 1);
+    EXPECT_EQ(at(1061).bottom(), pane.bottom());
+}
+
+}  // namespace
