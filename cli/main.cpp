@@ -111,6 +111,7 @@ struct Options {
     bool dryRun = false;
     std::optional<std::string> shard;
     unsigned threads = 0;
+    std::optional<int> maxMegapixels;
     std::string progress = "auto";
 };
 
@@ -172,6 +173,10 @@ CJobSettings jobFrom(const Options& o) {
     if (job.jpegQuality < 1 || job.jpegQuality > 100) throw Refusal{"The JPEG quality must be between 1 and 100"};
     if (o.append) job.textToAppend = *o.append;
     if (!isValidAppendText(job.textToAppend)) throw Refusal{APPEND_TEXT_RULE};
+    if (o.maxMegapixels) {
+        if (*o.maxMegapixels < 1) throw Refusal{"--max-megapixels must be at least 1"};
+        job.maxMegapixels = *o.maxMegapixels;
+    }
     if (o.recursive) job.recursiveSearch = true;
     if (o.noRecursive) job.recursiveSearch = false;
 
@@ -269,7 +274,7 @@ private:
             if (style_ != ProgressStyle::None) {
                 clearBar();
                 std::fprintf(stderr, "skipped: %s (%s)\n", current_.c_str(),
-                             decoded_ ? "new size below 1 pixel" : "not a readable JPEG");
+                             decoded_ ? "new size below 1 pixel" : "not a readable JPEG, or over the pixel limit");
             }
         } else {
             ++written;
@@ -417,6 +422,8 @@ Exit status: 0 every image written, 1 some skipped or failed, 2 refused (nothing
                  "path (tab-separated)");
     app.add_option("--shard", o.shard, "I/N: only the images whose list index modulo N is I");
     app.add_option("--threads", o.threads, "Threads for resampling (default: one per core)");
+    app.add_option("--max-megapixels", o.maxMegapixels,
+                   "Skip images whose header declares more pixels than this, in millions (default 500)");
     app.add_option("--progress", o.progress, "auto, bar, lines or none (default auto: a bar on a terminal)")
         ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
 

@@ -13,4 +13,8 @@ struct CJobSettings {
     int jpegQuality = 0;  // 1..100 once settings are loaded (stored default 80)
     CResizeObj resize;
     int method = 0;       // resampling method code, 0..5
+    // Images whose header declares more pixels than this are skipped before decoding,
+    // so that a few hostile bytes cannot make a run allocate gigabytes.
+    int maxMegapixels = DEFAULT_MAX_MEGAPIXELS;
+    static constexpr int DEFAULT_MAX_MEGAPIXELS = 500;
 };

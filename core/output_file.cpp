@@ -1,8 +1,11 @@
 #include "core/output_file.h"
 
+#include "platform/filesystem.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +26,34 @@ std::string temporaryPattern(const std::string& target) {
 }
 
 }  // namespace
+
+void COriginalFiles::add(const std::string& path) {
+    dev_t device;
+    ino_t inode;
+    if (!platform::fileIdentity(path, device, inode)) return;
+    ids_.emplace_back(device, inode);
+    sorted_ = false;
+}
+
+bool COriginalFiles::contains(const std::string& path) const {
+    dev_t device;
+    ino_t inode;
+    if (!platform::fileIdentity(path, device, inode)) return false;
+    if (!sorted_) {
+        std::sort(ids_.begin(), ids_.end());
+        sorted_ = true;
+    }
+    return std::binary_search(ids_.begin(), ids_.end(), std::make_pair<unsigned long long, unsigned long long>(device, inode));
+}
+
+bool withinPixelLimit(const std::string& path, int maxMegapixels) {
+    FIBITMAP* header = FreeImage_Load(FIF_JPEG, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header) return true;
+    const unsigned long long pixels =
+        static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return pixels <= static_cast<unsigned long long>(maxMegapixels) * 1000000ULL;
+}
 
 void removeOutputInProgress() {
     if (pending.load()) ::unlink(pendingPath);

@@ -39,6 +39,10 @@ int CProcessingThread::run() {
     const size_t count = images.size();
     if (count == 0) return 0;
 
+    // The files of the list, by identity: a target that is one of them is never written.
+    COriginalFiles originals;
+    for (const CImageFile& image : images) originals.add(image.fullPath);
+
     for (size_t i = 0; i < count; ++i) {
         if (stopRequested) return 0;
         const CImageFile& image = images[i];
@@ -58,7 +62,11 @@ int CProcessingThread::run() {
             return 0;
         }
 
-        if (FIBITMAP* bitmap = FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE)) {
+        if (originals.contains(target)) {
+            platform::messageBox("The new image file would replace an original image, it is not written : " + target);
+        } else if (!withinPixelLimit(image.fullPath, settings.maxMegapixels)) {
+            // Skipped like a file that does not decode.
+        } else if (FIBITMAP* bitmap = FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE)) {
             const int w = int(FreeImage_GetWidth(bitmap));
             const int h = int(FreeImage_GetHeight(bitmap));
             const CImageSize size = settings.resize.computeNewSize(w, h);

@@ -28,6 +28,8 @@ bool loadSettings(CStoredSettings& settings) {
     r.setType(key.readInt("ResizeType", CResizeObj::UNDEFINED));
 
     job.method = key.readInt("Method", 0);
+    const int limit = key.readInt("MaxMegapixels", CJobSettings::DEFAULT_MAX_MEGAPIXELS);
+    job.maxMegapixels = limit >= 1 ? limit : CJobSettings::DEFAULT_MAX_MEGAPIXELS;
     return true;
 }
 
@@ -54,4 +56,5 @@ void saveSettings(const CStoredSettings& settings) {
     key.writeInt("AniFixedH", r.aniFixedH);
     key.writeInt("AniStd", r.aniStd);
     key.writeInt("Method", job.method);
+    key.writeInt("MaxMegapixels", job.maxMegapixels);
 }

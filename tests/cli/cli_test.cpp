@@ -116,7 +116,7 @@ TEST_F(Batch, SkippedImagesGiveExitOne) {
     const Result r = run({"--ratio", "0.4", "--progress", "lines", in, out});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("3 written, 2 skipped, 0 failed"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a readable JPEG)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a readable JPEG, or over the pixel limit)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("skipped: " + in + "/tiny.jpg (new size below 1 pixel)"), std::string::npos) << r.err;
 }
 
@@ -211,6 +211,23 @@ TEST_F(Batch, StartsFromTheWindowsSettings) {
     EXPECT_EQ(lines(r.out), std::vector<std::string>{"/a.jpg\t40\t30\t7\t3\t" + out + "/a_w.jpg"}) << r.err;
     EXPECT_EQ(lines(overridden.out).size(), 3u);
     EXPECT_NE(overridden.out.find(out + "/a_o.jpg"), std::string::npos);
+}
+
+TEST_F(Batch, HostileInputIsSkippedAndTheRestWritten) {
+    const std::string jpeg = readFile(in + "/a.jpg");
+    writeFile(in + "/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    writeFile(in + "/empty.jpg", "");
+    std::string huge = jpeg;
+    const size_t sof = huge.find("\xFF\xC0");
+    huge[sof + 5] = huge[sof + 7] = char(0xFD);
+    huge[sof + 6] = huge[sof + 8] = char(0xE8);  // 65000 x 65000
+    writeFile(in + "/huge.jpg", huge);
+    writeJpeg(in + "/-dash name.jpg", 20, 20);
+    const Result r = run({"--ratio", "0.5", "--progress", "lines", in, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("4 written, 3 skipped, 0 failed"), std::string::npos) << r.out;
+    EXPECT_EQ(decodedSize(out + "/-dash name.jpg"), (Size{10, 10}));
+    EXPECT_FALSE(platform::pathExists(out + "/huge.jpg"));
 }
 
 // Ctrl-C finishes the image in progress and ends; a second one ends at once. Either way

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "platform/registry_hive.h"
@@ -135,6 +138,47 @@ TEST(HiveFile, ConcurrentWritersKeepEveryValue) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "user.reg" || name == "user.reg.lock") << "left behind: " << name;
     }
+}
+
+// Two programs saving at once: each read-change-write happens under the lock.
+TEST(HiveFile, TwoProcessesKeepEveryValue) {
+    TempDir tmp;
+    const std::string path = tmp / "user.reg";
+    updateHive(path, [](RegistryHive& h) { return h.createKey("K"), true; }, false);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            for (int i = 0; i < 30; ++i)
+                updateHive(path, [&](RegistryHive& h) { return h.setValue("K", std::to_string(c) + "-" + std::to_string(i), text("v")); },
+                           false);
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) ::waitpid(child, nullptr, 0);
+    RegistryHive hive;
+    ASSERT_EQ(readHive(path, hive), HiveRead::Loaded);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 30; ++i) EXPECT_TRUE(hive.value("K", std::to_string(c) + "-" + std::to_string(i)));
+}
+
+// A program that died between writing its new hive and renaming it leaves a temporary
+// file beside the old hive; the old hive is read as it was, and the next save works.
+TEST(HiveFile, InterruptedSaveLeavesTheOldHive) {
+    TempDir tmp;
+    const std::string path = tmp / "user.reg";
+    updateHive(path, [](RegistryHive& h) {
+        h.createKey("K");
+        return h.setValue("K", "kept", text("old"));
+    }, false);
+    writeFile(path + ".Xy12Ab", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"kept\"=\"ha");
+    RegistryHive hive;
+    ASSERT_EQ(readHive(path, hive), HiveRead::Loaded);
+    EXPECT_EQ(hive.value("K", "kept")->data, text("old").data);
+    EXPECT_TRUE(updateHive(path, [](RegistryHive& h) { return h.setValue("K", "new", text("1")); }, true));
+    ASSERT_EQ(readHive(path, hive), HiveRead::Loaded);
+    EXPECT_TRUE(hive.value("K", "kept"));
+    EXPECT_TRUE(hive.value("K", "new"));
 }
 
 }  // namespace
