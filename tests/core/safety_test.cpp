@@ -13,18 +13,14 @@
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
 #include "tests/support/images.h"
+#include "tests/support/processing_owner.h"
 #include "tests/support/recording_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class Owner : public CProcessingOwner {
-public:
-    const std::vector<CImageFile>& imageList() const override { return images; }
-    const CJobSettings& jobSettings() const override { return settings; }
-    platform::MessageTarget* processingWindow() const override { return const_cast<RecordingTarget*>(&window); }
-    std::vector<CImageFile> images;
-    CJobSettings settings;
+struct Owner : TestProcessingOwner {
+    Owner() { TestProcessingOwner::window = &window; }
     RecordingTarget window;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "resample/methods.h"
 #include "tests/support/images.h"
+#include "tests/support/processing_owner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_helpers.h"
 #include "ui/hyperlink.h"
@@ -157,15 +158,7 @@ TEST_F(Dimensions, InvalidStoredTypeOpensWithNothingChosen) {
 
 // ---- Processing dialog -------------------------------------------------------------------
 
-class Owner : public CProcessingOwner {
-public:
-    const std::vector<CImageFile>& imageList() const override { return images; }
-    const CJobSettings& jobSettings() const override { return settings; }
-    platform::MessageTarget* processingWindow() const override { return window; }
-    std::vector<CImageFile> images;
-    CJobSettings settings;
-    platform::MessageTarget* window = nullptr;
-};
+using Owner = TestProcessingOwner;
 
 TEST(ProcessDialog, FollowsARealRunAndClosesItself) {
     TempDir tmp;
