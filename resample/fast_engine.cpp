@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -47,13 +49,19 @@ void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel
     for (std::thread& w : workers) w.join();
 }
 
-PassArgs argsFor(FIBITMAP* src, FIBITMAP* dst, const CAxisWeights& table, unsigned srcWidth,
-                 unsigned dstWidth, unsigned channels) {
+struct Lines {
+    uint8_t* bits;
+    size_t pitch;
+};
+Lines linesOf(FIBITMAP* bmp) { return {FreeImage_GetBits(bmp), FreeImage_GetPitch(bmp)}; }
+
+PassArgs argsFor(Lines src, Lines dst, const CAxisWeights& table, unsigned srcWidth, unsigned dstWidth,
+                 unsigned channels) {
     PassArgs a;
-    a.srcBits = FreeImage_GetBits(src);
-    a.srcPitch = FreeImage_GetPitch(src);
-    a.dstBits = FreeImage_GetBits(dst);
-    a.dstPitch = FreeImage_GetPitch(dst);
+    a.srcBits = src.bits;
+    a.srcPitch = src.pitch;
+    a.dstBits = dst.bits;
+    a.dstPitch = dst.pitch;
     a.srcWidth = srcWidth;
     a.dstWidth = dstWidth;
     a.channels = channels;
@@ -80,6 +88,40 @@ void allowAvx2Kernels(bool allow) { avx2Allowed.store(allow); }
 unsigned CFastResizeEngine::threadCount() const { return threads_ ? threads_ : resamplerThreads(); }
 
 FIBITMAP* CFastResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
+    const unsigned srcWidth = FreeImage_GetWidth(src), srcHeight = FreeImage_GetHeight(src);
+    const SampleLayout layout = layoutOf(src);
+    const int index = kernelIndex(layout);
+    if (index >= 0 && dstWidth != srcWidth && dstHeight != srcHeight) {
+        // Both passes filter: the intermediate is a plain buffer, which unlike a new
+        // bitmap need not be cleared first, since every sample of it is written.
+        FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
+        if (!dst) return nullptr;
+        const unsigned channels = channelsOf(src, sampleSizeOf(layout));
+        const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
+        const unsigned tmpWidth = byRows ? dstWidth : srcWidth, tmpHeight = byRows ? srcHeight : dstHeight;
+        const size_t pitch = size_t(tmpWidth) * channels * sampleSizeOf(layout);
+        std::unique_ptr<uint8_t[]> tmp(new (std::nothrow) uint8_t[pitch * tmpHeight]);
+        if (!tmp) {
+            FreeImage_Unload(dst);
+            return nullptr;
+        }
+        const Lines between{tmp.get(), pitch};
+        const CAxisWeights across(*filter_, dstWidth, srcWidth);
+        const CAxisWeights down(*filter_, dstHeight, srcHeight);
+        const unsigned rowGrain = channels == 1 ? 4 : 1;
+        if (byRows) {
+            parallelRanges(srcHeight, threadCount(), rowGrain, kernels().rows[index],
+                           argsFor(linesOf(src), between, across, srcWidth, dstWidth, channels));
+            parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index],
+                           argsFor(between, linesOf(dst), down, dstWidth, dstWidth, channels));
+        } else {
+            parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index],
+                           argsFor(linesOf(src), between, down, srcWidth, srcWidth, channels));
+            parallelRanges(dstHeight, threadCount(), rowGrain, kernels().rows[index],
+                           argsFor(between, linesOf(dst), across, srcWidth, dstWidth, channels));
+        }
+        return dst;
+    }
     return resampleTwoPass(
         src, dstWidth, dstHeight,
         [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
@@ -100,7 +142,7 @@ void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned 
     }
     const CAxisWeights table(*filter_, dstWidth, srcWidth);
     const unsigned channels = channelsOf(src, sampleSizeOf(layout));
-    const PassArgs args = argsFor(src, dst, table, srcWidth, dstWidth, channels);
+    const PassArgs args = argsFor(linesOf(src), linesOf(dst), table, srcWidth, dstWidth, channels);
     // Grey lines go four to a vector: keep each thread's share a multiple of four.
     parallelRanges(dstHeight, threadCount(), channels == 1 ? 4 : 1, kernels().rows[index], args);
 }
@@ -115,6 +157,6 @@ void CFastResizeEngine::resampleColumns(FIBITMAP* src, unsigned srcWidth, unsign
     }
     const CAxisWeights table(*filter_, dstHeight, srcHeight);
     const unsigned channels = channelsOf(src, sampleSizeOf(layout));
-    const PassArgs args = argsFor(src, dst, table, srcWidth, dstWidth, channels);
+    const PassArgs args = argsFor(linesOf(src), linesOf(dst), table, srcWidth, dstWidth, channels);
     parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index], args);
 }

@@ -10,6 +10,14 @@
 using PassFn = std::function<void(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight, FIBITMAP* dst,
                                   unsigned dstWidth, unsigned dstHeight)>;
 
+// The result bitmap: the source's type and masks, 8 bits for a 1-bit source, a grey
+// ramp (inverted for min-is-white) as the palette of 8-bit results. Null on failure.
+FIBITMAP* allocateResult(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight);
+
+// Whether the row pass runs first: it does when that keeps the intermediate smaller
+// (srcHeight x dstWidth <= srcWidth x dstHeight; ties go to the rows).
+bool rowsFirst(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight);
+
 // Null when the result or the intermediate cannot be allocated.
 FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, const PassFn& rows,
                           const PassFn& columns);
