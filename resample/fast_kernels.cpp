@@ -142,6 +142,31 @@ inline void widenLine(const std::uint8_t* in, unsigned lo, unsigned hi, unsigned
     }
 }
 
+// Samples as four-lane doubles, the last block padded with 0.
+template <typename T>
+inline void widenSamples(const T* in, std::size_t samples, v4d* out) {
+    const std::size_t full = samples / 4;
+    std::size_t b = 0;
+#ifdef __AVX2__
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        for (; b < full; ++b) {
+            std::int32_t bytes;
+            std::memcpy(&bytes, in + 4 * b, 4);
+            _mm256_store_pd(reinterpret_cast<double*>(out + b), _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes))));
+        }
+    }
+#endif
+    for (; b < full; ++b) {
+        const T* p = in + 4 * b;
+        out[b] = v4d{double(p[0]), double(p[1]), double(p[2]), double(p[3])};
+    }
+    if (full * 4 < samples) {
+        v4d s = {0, 0, 0, 0};
+        for (std::size_t e = 4 * full; e < samples; ++e) s[e - 4 * full] = double(in[e]);
+        out[full] = s;
+    }
+}
+
 // Row pass. Pixels of three or four channels are filtered as one four-lane vector;
 // grey lines are filtered four at a time, one line per lane, since they share the weights.
 template <typename T>
@@ -204,29 +229,31 @@ void rows(const PassArgs& a) {
 
 // Column pass, taps outer: every sample of an output line gets the same weights, so
 // a whole line is summed at once, one source line after another in increasing order.
+// Source lines are widened to doubles once each and kept in a ring as large as a window:
+// the windows of successive output lines only move forward, so a line still needed is
+// never overwritten.
 template <typename T>
 void columns(const PassArgs& a) {
     const std::size_t samples = std::size_t(a.dstWidth) * a.channels;
-    const std::size_t full = samples / 4;
     const std::size_t blocks = (samples + 3) / 4;
+    const std::size_t slots = std::size_t(a.capacity);
     std::vector<v4d> acc(blocks);
+    std::vector<v4d> ring(slots * blocks);
+    std::vector<int> held(slots, -1);  // the source line in each slot
     for (unsigned y = a.begin; y < a.end; ++y) {
         std::fill(acc.begin(), acc.end(), v4d{0, 0, 0, 0});
         const int f = a.first[y], l = a.last[y];
         const double* w = a.weights + std::size_t(y) * a.capacity;
         for (int i = f; i <= l; ++i) {
+            const std::size_t slot = std::size_t(i) % slots;
+            v4d* line = &ring[slot * blocks];
+            if (held[slot] != i) {
+                held[slot] = i;
+                const T* in = srcLine<T>(a, unsigned(i));
+                widenSamples(in, samples, line);
+            }
             const double weight = w[i - f];
-            const T* in = srcLine<T>(a, unsigned(i));
-            for (std::size_t b = 0; b < full; ++b) {
-                const T* p = in + 4 * b;
-                const v4d s = {double(p[0]), double(p[1]), double(p[2]), double(p[3])};
-                acc[b] = acc[b] + weight * s;
-            }
-            if (full < blocks) {  // a last, partial block
-                v4d s = {0, 0, 0, 0};
-                for (std::size_t e = 4 * full; e < samples; ++e) s[e - 4 * full] = double(in[e]);
-                acc[full] = acc[full] + weight * s;
-            }
+            for (std::size_t b = 0; b < blocks; ++b) acc[b] = acc[b] + weight * line[b];
         }
         T* out = dstLine<T>(a, y);
         for (std::size_t e = 0; e < samples; ++e) out[e] = finalize<T>(acc[e / 4][e % 4]);
