@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -284,10 +285,27 @@ TEST_F(Methods, ResizePreviewResamplesWithTheClickedMethod) {
     EXPECT_EQ(dlg.getMethod(), 0);
 }
 
+// Records the texts a label shows when it is painted.
+class PaintedTexts : public QObject {
+public:
+    std::vector<QString> texts;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) texts.push_back(static_cast<QLabel*>(watched)->text());
+        return false;
+    }
+};
+
 TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImage) {
     dlg.resize = CResizeObj();
     dlg.show();
+    ASSERT_TRUE(waitUntil([&] { return dlg.windowHandle() && dlg.windowHandle()->isExposed(); }));
+    PaintedTexts painted;
+    dlg.controlAs<QLabel>(1085)->installEventFilter(&painted);
     check(true);
+    EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(),
+                        "Compute new filtered image with dimensions -1 x -1 ..."),
+              painted.texts.end())
+        << "the computing text is painted before the attempt";
     EXPECT_EQ(dlg.resampledImage.getWidth(), 60u);
     EXPECT_TRUE(samePixels(dlg.loadedImage, dlg.resampledImage));
     EXPECT_TRUE(boxes.texts().empty());

@@ -108,6 +108,21 @@ protected:
     QSize start;
 };
 
+TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
+    const auto& items = w->layout.shares().items;
+    ASSERT_EQ(items.size(), 24u);
+    std::map<std::uintptr_t, QRect> before;
+    for (const CRPItemState& item : items) before[item.hwnd] = reinterpret_cast<QWidget*>(item.hwnd)->geometry();
+    grow(200, 100);  // every share times these is a whole number of pixels
+    for (const CRPItemState& item : items) {
+        const QRect b = before[item.hwnd];
+        const QRect expected(b.x() + item.partLeft * 200 / 100, b.y() + item.partTop * 100 / 100,
+                             b.width() + item.partWidth * 200 / 100, b.height() + item.partHeight * 100 / 100);
+        EXPECT_EQ(reinterpret_cast<QWidget*>(item.hwnd)->geometry(), expected)
+            << reinterpret_cast<QWidget*>(item.hwnd)->metaObject()->className();
+    }
+}
+
 TEST_F(Panes, ControlsFollowTheirShares) {
     std::map<int, QRect> before;
     for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056}) before[id] = at(id);
