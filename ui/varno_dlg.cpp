@@ -123,7 +123,8 @@ void CvarnoDlg::OnInitDialog() {
     VERSION_BUILD = 5;
 
     loadSettings();
-    if (job.inputDirectory != job.outputDirectory) {
+    // Two spellings of one folder count as the same folder.
+    if (!sameDirectory(job.inputDirectory, job.outputDirectory)) {
         rescanImages();
         analysisThread.start(static_cast<CAnalysingOwner*>(this));
     } else {

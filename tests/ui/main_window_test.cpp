@@ -111,10 +111,13 @@ TEST_F(MainWindow, StoredFoldersAreScannedAndAnalysed) {
 }
 
 TEST_F(MainWindow, EqualStoredFoldersAreNotScanned) {
-    store(in, in);
-    auto w = open();
-    EXPECT_EQ(text(*w, 1004), "");
-    EXPECT_EQ(w->listModel()->rowCount(), 0);
+    for (const std::string& output : {in, in + "/", in + "/sub/.."}) {
+        store(in, output);
+        auto w = open();
+        EXPECT_EQ(text(*w, 1004), "") << output;
+        EXPECT_EQ(text(*w, 1005), "") << output;
+        EXPECT_EQ(w->listModel()->rowCount(), 0) << output;
+    }
 }
 
 TEST_F(MainWindow, ChoosingFolders) {
