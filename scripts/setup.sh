@@ -8,7 +8,7 @@ QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libfreeimage-dev libfreeimageplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev fonts-dejavu-core xvfb xauth
+  qt6-base-dev fonts-dejavu-core
 )
 
 qv_install_packages() {

@@ -37,6 +37,3 @@ private:
     std::map<int, QButtonGroup*> groups_;
     double baseX_ = 0, baseY_ = 0;
 };
-
-// The Escape key and the close box are the dialog's cancel; the Enter key presses the
-// default button. Subclasses decide what each does by overriding these.
