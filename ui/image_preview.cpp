@@ -62,6 +62,7 @@ const QImage& CImagePreview::cachedImage() {
     if (bitmap != cachedFrom_ || (!bitmap && !cache_.isNull())) {
         cache_ = toQImage(bitmap);
         cachedFrom_ = bitmap;
+        fitted_ = QImage();
     }
     return cache_;
 }
@@ -118,8 +119,11 @@ void CImagePreview::paintEvent(QPaintEvent*) {
     const int W = image.width(), H = image.height();
     p.setClipRect(pane);
     if (mode_ == FIT_TO_PANE) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(fittedRect(pane, W, H), image);
+        // Scaling a photo of many megapixels at every paint would make resizing sluggish.
+        const QRect dest = fittedRect(pane, W, H);
+        if (fitted_.size() != dest.size())
+            fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        p.drawImage(dest.topLeft(), fitted_);
         return;
     }
     const int pw = pane.width(), ph = pane.height();

@@ -53,6 +53,7 @@ private:
     fipImage ownImage_;
     fipImage* shown_ = nullptr;
     QImage cache_;
+    QImage fitted_;  // cache_ scaled to the fitted rectangle, made once per size
     FIBITMAP* cachedFrom_ = nullptr;
     int lastMouseX_ = 0, lastMouseY_ = 0;
 };
