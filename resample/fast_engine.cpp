@@ -49,10 +49,7 @@ void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel
     for (std::thread& w : workers) w.join();
 }
 
-struct Lines {
-    uint8_t* bits;
-    size_t pitch;
-};
+using Lines = CFastResizeEngine::Lines;
 Lines linesOf(FIBITMAP* bmp) { return {FreeImage_GetBits(bmp), FreeImage_GetPitch(bmp)}; }
 
 PassArgs argsFor(Lines src, Lines dst, const CAxisWeights& table, unsigned srcWidth, unsigned dstWidth,
@@ -87,49 +84,50 @@ void allowAvx2Kernels(bool allow) { avx2Allowed.store(allow); }
 
 unsigned CFastResizeEngine::threadCount() const { return threads_ ? threads_ : resamplerThreads(); }
 
+// One filtering pass between two sets of lines: the row pass over `lines` lines, or the
+// column pass producing `lines` output lines.
+void CFastResizeEngine::filter(bool alongRows, int index, Lines from, Lines to, unsigned srcSize,
+                               unsigned dstSize, unsigned srcWidth, unsigned dstWidth, unsigned lines,
+                               unsigned channels) const {
+    const CAxisWeights table(*filter_, dstSize, srcSize);
+    const PassArgs args = argsFor(from, to, table, srcWidth, dstWidth, channels);
+    if (alongRows) {
+        // Grey lines go four to a vector: keep each thread's share a multiple of four.
+        parallelRanges(lines, threadCount(), channels == 1 ? 4 : 1, kernels().rows[index], args);
+    } else {
+        parallelRanges(lines, threadCount(), 1, kernels().columns[index], args);
+    }
+}
+
 FIBITMAP* CFastResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
     const unsigned srcWidth = FreeImage_GetWidth(src), srcHeight = FreeImage_GetHeight(src);
     const SampleLayout layout = layoutOf(src);
     const int index = kernelIndex(layout);
-    if (index >= 0 && dstWidth != srcWidth && dstHeight != srcHeight) {
-        // Both passes filter: the intermediate is a plain buffer, which unlike a new
-        // bitmap need not be cleared first, since every sample of it is written.
-        FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
-        if (!dst) return nullptr;
-        const unsigned channels = channelsOf(src, sampleSizeOf(layout));
-        const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
-        const unsigned tmpWidth = byRows ? dstWidth : srcWidth, tmpHeight = byRows ? srcHeight : dstHeight;
-        const size_t pitch = size_t(tmpWidth) * channels * sampleSizeOf(layout);
-        std::unique_ptr<uint8_t[]> tmp(new (std::nothrow) uint8_t[pitch * tmpHeight]);
-        if (!tmp) {
-            FreeImage_Unload(dst);
-            return nullptr;
-        }
-        const Lines between{tmp.get(), pitch};
-        const CAxisWeights across(*filter_, dstWidth, srcWidth);
-        const CAxisWeights down(*filter_, dstHeight, srcHeight);
-        const unsigned rowGrain = channels == 1 ? 4 : 1;
-        if (byRows) {
-            parallelRanges(srcHeight, threadCount(), rowGrain, kernels().rows[index],
-                           argsFor(linesOf(src), between, across, srcWidth, dstWidth, channels));
-            parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index],
-                           argsFor(between, linesOf(dst), down, dstWidth, dstWidth, channels));
-        } else {
-            parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index],
-                           argsFor(linesOf(src), between, down, srcWidth, srcWidth, channels));
-            parallelRanges(dstHeight, threadCount(), rowGrain, kernels().rows[index],
-                           argsFor(between, linesOf(dst), across, srcWidth, dstWidth, channels));
-        }
-        return dst;
+    if (index < 0 || dstWidth == srcWidth || dstHeight == srcHeight)
+        return resampleTwoPassWith(*this, src, dstWidth, dstHeight);
+
+    // Both passes filter: the intermediate is a plain buffer, which unlike a new bitmap
+    // need not be cleared first, since every sample of it is written.
+    FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
+    if (!dst) return nullptr;
+    const unsigned channels = channelsOf(src, sampleSizeOf(layout));
+    const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
+    const unsigned tmpWidth = byRows ? dstWidth : srcWidth, tmpHeight = byRows ? srcHeight : dstHeight;
+    const size_t pitch = size_t(tmpWidth) * channels * sampleSizeOf(layout);
+    std::unique_ptr<uint8_t[]> tmp(new (std::nothrow) uint8_t[pitch * tmpHeight]);
+    if (!tmp) {
+        FreeImage_Unload(dst);
+        return nullptr;
     }
-    return resampleTwoPass(
-        src, dstWidth, dstHeight,
-        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
-            resampleRows(s, sw, sh, d, dw, dh);
-        },
-        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
-            resampleColumns(s, sw, sh, d, dw, dh);
-        });
+    const Lines between{tmp.get(), pitch};
+    if (byRows) {
+        filter(true, index, linesOf(src), between, srcWidth, dstWidth, srcWidth, dstWidth, srcHeight, channels);
+        filter(false, index, between, linesOf(dst), srcHeight, dstHeight, dstWidth, dstWidth, dstHeight, channels);
+    } else {
+        filter(false, index, linesOf(src), between, srcHeight, dstHeight, srcWidth, srcWidth, dstHeight, channels);
+        filter(true, index, between, linesOf(dst), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight, channels);
+    }
+    return dst;
 }
 
 void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,
@@ -140,11 +138,8 @@ void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned 
         CResizeEngine(filter_).resampleRows(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
         return;
     }
-    const CAxisWeights table(*filter_, dstWidth, srcWidth);
-    const unsigned channels = channelsOf(src, sampleSizeOf(layout));
-    const PassArgs args = argsFor(linesOf(src), linesOf(dst), table, srcWidth, dstWidth, channels);
-    // Grey lines go four to a vector: keep each thread's share a multiple of four.
-    parallelRanges(dstHeight, threadCount(), channels == 1 ? 4 : 1, kernels().rows[index], args);
+    filter(true, index, linesOf(src), linesOf(dst), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight,
+           channelsOf(src, sampleSizeOf(layout)));
 }
 
 void CFastResizeEngine::resampleColumns(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,
@@ -155,8 +150,6 @@ void CFastResizeEngine::resampleColumns(FIBITMAP* src, unsigned srcWidth, unsign
         CResizeEngine(filter_).resampleColumns(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
         return;
     }
-    const CAxisWeights table(*filter_, dstHeight, srcHeight);
-    const unsigned channels = channelsOf(src, sampleSizeOf(layout));
-    const PassArgs args = argsFor(linesOf(src), linesOf(dst), table, srcWidth, dstWidth, channels);
-    parallelRanges(dstHeight, threadCount(), 1, kernels().columns[index], args);
+    filter(false, index, linesOf(src), linesOf(dst), srcHeight, dstHeight, srcWidth, dstWidth, dstHeight,
+           channelsOf(src, sampleSizeOf(layout)));
 }

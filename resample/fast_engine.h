@@ -7,6 +7,8 @@
 
 #include <FreeImage.h>
 
+#include <cstddef>
+
 #include "resample/filters.h"
 
 class CFastResizeEngine {
@@ -20,7 +22,15 @@ public:
     void resampleColumns(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight, FIBITMAP* dst,
                          unsigned dstWidth, unsigned dstHeight);
 
+    // Where a pass reads or writes its lines: line y starts at bits + y * pitch.
+    struct Lines {
+        unsigned char* bits;
+        std::size_t pitch;
+    };
+
 private:
+    void filter(bool alongRows, int index, Lines from, Lines to, unsigned srcSize, unsigned dstSize,
+                unsigned srcWidth, unsigned dstWidth, unsigned lines, unsigned channels) const;
     unsigned threadCount() const;
     const CGenericFilter* filter_;
     unsigned threads_;  // 0: the process-wide setting

@@ -182,14 +182,7 @@ FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, 
 }
 
 FIBITMAP* CResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
-    return resampleTwoPass(
-        src, dstWidth, dstHeight,
-        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
-            resampleRows(s, sw, sh, d, dw, dh);
-        },
-        [this](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
-            resampleColumns(s, sw, sh, d, dw, dh);
-        });
+    return resampleTwoPassWith(*this, src, dstWidth, dstHeight);
 }
 
 void CResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned /*srcHeight*/,

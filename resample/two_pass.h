@@ -21,3 +21,16 @@ bool rowsFirst(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigne
 // Null when the result or the intermediate cannot be allocated.
 FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, const PassFn& rows,
                           const PassFn& columns);
+
+// The frame above with an engine's own two passes.
+template <typename Engine>
+FIBITMAP* resampleTwoPassWith(Engine& engine, FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
+    return resampleTwoPass(
+        src, dstWidth, dstHeight,
+        [&](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            engine.resampleRows(s, sw, sh, d, dw, dh);
+        },
+        [&](FIBITMAP* s, unsigned sw, unsigned sh, FIBITMAP* d, unsigned dw, unsigned dh) {
+            engine.resampleColumns(s, sw, sh, d, dw, dh);
+        });
+}
