@@ -1,7 +1,5 @@
 #include "core/dir_scanner.h"
 
-#include <algorithm>
-
 #include "core/paths.h"
 
 namespace {
@@ -69,28 +67,29 @@ bool CDirScanner::accept(const platform::FindData& entry) const {
 
 void CDirScanner::scan() {
     hits.clear();
-    path_.clear();
-    DirId root{};
-    if (platform::fileIdentity(options_.rootDirectory, root.device, root.inode)) path_.push_back(root);
+    problems.clear();
+    visited_.clear();
+    dev_t device;
+    ino_t inode;
+    if (platform::fileIdentity(options_.rootDirectory, device, inode)) visited_.insert({device, inode});
     walk(options_.rootDirectory);
 }
 
 void CDirScanner::walk(const std::string& directory) {
     std::vector<platform::FindData> entries;
-    if (!platform::enumerateDirectory(directory, entries)) return;
+    int error = 0;
+    platform::enumerateDirectory(directory, entries, &error);
+    if (error != 0) problems.push_back({directory, error});
     for (platform::FindData& entry : entries) {
         if (!accept(entry)) continue;
         if (entry.isDirectory) {
             if (!options_.recursive) continue;
-            const bool onPath = std::any_of(path_.begin(), path_.end(), [&](const DirId& id) {
-                return id.device == entry.device && id.inode == entry.inode;
-            });
-            if (onPath) continue;
-            path_.push_back({entry.device, entry.inode});
+            if (!visited_.insert({entry.device, entry.inode}).second) continue;
             walk(joinPath(directory, entry.name));
-            path_.pop_back();
             continue;
         }
+        // A FIFO, a device or a dangling link named like a photo is not an image.
+        if (!entry.isRegular) continue;
         hits.push_back({std::move(entry), directory});
     }
 }

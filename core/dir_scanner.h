@@ -3,6 +3,7 @@
 // patterns ('*' any run, '?' one character, case counts).
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,12 @@ struct CScanOptions {
     std::string excludeDirPatterns;
 };
 
+// A folder that the walk could not read whole: what it held is missing from hits.
+struct CScanProblem {
+    std::string directory;
+    int error = 0;  // errno value
+};
+
 struct CScanHit {
     platform::FindData findData;
     std::string directory;  // rootDirectory, joined with each sub-directory on the way down
@@ -26,24 +33,22 @@ class CDirScanner {
 public:
     explicit CDirScanner(CScanOptions options) : options_(std::move(options)) {}
 
-    // Empties hits, then walks the root. A directory that cannot be read adds nothing.
+    // Empties hits, then walks the root. Only regular files (links followed) are hits. A
+    // directory that cannot be read adds nothing to hits and is named in problems.
     void scan();
 
     static bool matchPatternList(const std::string& name, const std::string& patterns);
     static bool matchPattern(const std::string& pattern, const std::string& name);
 
     std::vector<CScanHit> hits;
+    std::vector<CScanProblem> problems;
 
 private:
-    struct DirId {
-        dev_t device;
-        ino_t inode;
-    };
     void walk(const std::string& directory);
     bool accept(const platform::FindData& entry) const;
 
     CScanOptions options_;
-    // Directories on the current path of the walk: a link back into one of them is
-    // not entered again, so a link loop cannot recurse forever.
-    std::vector<DirId> path_;
+    // Every directory entered so far, by identity: each real directory is walked once,
+    // so neither a link loop nor sibling links to one another can multiply the list.
+    std::set<std::pair<dev_t, ino_t>> visited_;
 };

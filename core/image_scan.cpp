@@ -2,13 +2,15 @@
 
 #include "core/dir_scanner.h"
 
-std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive) {
+std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive,
+                                   std::vector<CScanProblem>* unreadable) {
     CScanOptions options;
     options.rootDirectory = inputDirectory;
     options.recursive = recursive;
     options.includePatterns = JPEG_PATTERNS;
     CDirScanner scanner(options);
     scanner.scan();
+    if (unreadable) *unreadable = scanner.problems;
 
     std::vector<CImageFile> images;
     images.reserve(scanner.hits.size());
@@ -23,4 +25,12 @@ std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recur
 
 std::string imageCountText(size_t count) {
     return "Number of images found : " + std::to_string(count) + "   ";
+}
+
+std::string unreadableFoldersText(const std::vector<CScanProblem>& unreadable, size_t limit) {
+    std::string text;
+    for (size_t i = 0; i < unreadable.size() && i < limit; ++i)
+        text += unreadable[i].directory + " (" + platform::errorText(unreadable[i].error) + ")\n";
+    if (unreadable.size() > limit) text += "and " + std::to_string(unreadable.size() - limit) + " more\n";
+    return text;
 }

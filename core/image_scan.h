@@ -9,7 +9,13 @@
 
 inline constexpr const char* JPEG_PATTERNS = "*.jpg;*.JPG;*.jpeg;*.JPEG";
 
-std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive);
+// Folders that could not be read whole are added to unreadable, when given.
+struct CScanProblem;
+std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive,
+                                   std::vector<CScanProblem>* unreadable = nullptr);
+
+// One line per folder that could not be read, with the system's reason.
+std::string unreadableFoldersText(const std::vector<CScanProblem>& unreadable, size_t limit = 20);
 
 // Status text while a scan runs, and the count text after it.
 inline constexpr const char* SCANNING_TEXT = "Wait a while, I'm scanning ...";

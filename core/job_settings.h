@@ -17,4 +17,7 @@ struct CJobSettings {
     // so that a few hostile bytes cannot make a run allocate gigabytes.
     int maxMegapixels = DEFAULT_MAX_MEGAPIXELS;
     static constexpr int DEFAULT_MAX_MEGAPIXELS = 500;
+    // A damaged image (cut short, corrupt data) is not written unless asked, for someone
+    // rescuing what can be rescued; it is reported either way.
+    bool writeDamaged = false;
 };

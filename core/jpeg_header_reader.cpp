@@ -1,8 +1,12 @@
 #include "core/jpeg_header_reader.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <new>
+
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -110,8 +114,15 @@ bool CJpegHeaderReader::readSections(std::FILE* file) {
 
 CJpegInfo readDimensions(const std::string& path) {
     CJpegHeaderReader reader;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return {};
+    // Only a regular file: a FIFO or a device named like a photo would block the read.
+    int error = 0;
+    const int fd = platform::openRegularFile(path, error);
+    if (fd < 0) return {};
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+    if (!file) {
+        ::close(fd);
+        return {};
+    }
     if (!reader.readSections(file.get())) return {};
     return reader.info;
 }

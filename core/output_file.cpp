@@ -1,14 +1,17 @@
 #include "core/output_file.h"
 
-#include "platform/filesystem.h"
-
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -17,12 +20,31 @@ namespace {
 char pendingPath[4096 + 64];
 std::atomic<bool> pending{false};
 
+const char* const TEMP_MARK = ".quorvex-";
+
 std::string temporaryPattern(const std::string& target) {
     const auto slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Hidden and without the JPEG extension, so that a scan never lists it.
-    return dir + "." + name.substr(0, 100) + ".quorvex-XXXXXX";
+    // Hidden and without the JPEG extension, so that a scan never lists it; the pid tells
+    // a later run whether the writer is still alive.
+    return dir + "." + name.substr(0, 100) + TEMP_MARK + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+// The permissions a new file gets, read without changing the process-wide umask.
+mode_t newFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = 022;
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            unsigned value = 0;
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "Umask: %o", &value) == 1) mask = mode_t(value);
+            std::fclose(status);
+        }
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
 }
 
 }  // namespace
@@ -46,23 +68,46 @@ bool COriginalFiles::contains(const std::string& path) const {
     return std::binary_search(ids_.begin(), ids_.end(), std::make_pair<unsigned long long, unsigned long long>(device, inode));
 }
 
-bool withinPixelLimit(const std::string& path, int maxMegapixels) {
-    FIBITMAP* header = FreeImage_Load(FIF_JPEG, path.c_str(), FIF_LOAD_NOPIXELS);
-    if (!header) return true;
-    const unsigned long long pixels =
-        static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    return pixels <= static_cast<unsigned long long>(maxMegapixels) * 1000000ULL;
+void removeStaleTemporaries(const std::string& directory) {
+    std::vector<platform::FindData> entries;
+    if (!platform::enumerateDirectory(directory, entries)) return;
+    const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    for (const platform::FindData& entry : entries) {
+        if (!entry.hidden || entry.isSymlink || !entry.isRegular) continue;
+        const auto mark = entry.name.rfind(TEMP_MARK);
+        if (mark == std::string::npos) continue;
+        // ".name.quorvex-<pid>-XXXXXX"
+        const std::string rest = entry.name.substr(mark + std::strlen(TEMP_MARK));
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || rest.size() - dash - 1 != 6) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        if (end != rest.c_str() + dash || pid <= 0) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        struct stat st;
+        const std::string path = dir + entry.name;
+        if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        ::unlink(path.c_str());
+    }
 }
 
 void removeOutputInProgress() {
     if (pending.load()) ::unlink(pendingPath);
 }
 
-bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality) {
+bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality, int* error,
+                       const CBeforeRename& beforeRename) {
+    int failure = 0;
+    auto noteFailure = [&] {
+        if (failure == 0) failure = errno != 0 ? errno : EIO;
+    };
     std::string temp = temporaryPattern(target);
+    errno = 0;
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
     if (temp.size() < sizeof pendingPath) {
         std::memcpy(pendingPath, temp.c_str(), temp.size() + 1);
         pending.store(true);
@@ -79,23 +124,33 @@ bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality)
             return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
         };
         io.tell_proc = [](fi_handle handle) -> long { return std::ftell(static_cast<std::FILE*>(handle)); };
-        ok = FreeImage_SaveToHandle(FIF_JPEG, bitmap, &io, file, quality) && std::fflush(file) == 0 &&
-             ::fsync(fd) == 0;
-        ok = std::fclose(file) == 0 && ok;
+        errno = 0;
+        ok = FreeImage_SaveToHandle(FIF_JPEG, bitmap, &io, file, quality) && std::fflush(file) == 0;
+        if (!ok) noteFailure();
+        // Created by mkstemp as 0600: give it the permissions a new file would get.
+        if (ok) ::fchmod(fd, newFileMode());
+        if (ok && ::fsync(fd) != 0) {
+            noteFailure();
+            ok = false;
+        }
+        if (std::fclose(file) != 0 && ok) {
+            noteFailure();
+            ok = false;
+        }
     } else {
+        noteFailure();
         ::close(fd);
     }
-    if (ok) {
-        // Created by mkstemp as 0600: give it the permissions a new file would get.
-        static const mode_t mask = [] {
-            const mode_t m = ::umask(0);
-            ::umask(m);
-            return m;
-        }();
-        ::chmod(temp.c_str(), 0666 & ~mask);
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && beforeRename && !beforeRename(temp)) {
+        failure = EIO;
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        noteFailure();
+        ok = false;
     }
     if (!ok) ::unlink(temp.c_str());
     pending.store(false);
+    if (error) *error = ok ? 0 : failure;
     return ok;
 }

@@ -5,13 +5,25 @@
 
 #include <FreeImage.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// False when the file could not be written; the temporary file is then removed and
-// the target is left as it was.
-bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality);
+// Called with the temporary file once the pixels are in it and before it replaces the
+// target (to add metadata); false abandons the write.
+using CBeforeRename = std::function<bool(const std::string& temporaryPath)>;
+
+// False when the file could not be written, with the errno value in error; the
+// temporary file is then removed and the target is left as it was.
+bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality, int* error = nullptr,
+                       const CBeforeRename& beforeRename = {});
+
+// The temporary files are named after the target and the writing process
+// (".name.quorvex-<pid>-XXXXXX"). Removes those in the folder that a process no longer
+// running left behind (killed mid-write); files of live processes and of other users
+// are kept.
+void removeStaleTemporaries(const std::string& directory);
 
 // The identities (device and inode) of a run's input files. A path that names one of
 // them, under any spelling, through links or as a hard link, is found.
@@ -24,11 +36,6 @@ private:
     mutable std::vector<std::pair<unsigned long long, unsigned long long>> ids_;
     mutable bool sorted_ = true;
 };
-
-// Whether the JPEG's header (read by the decoder itself, without its pixels) declares at
-// most maxMegapixels million pixels. A file whose header cannot be read passes: the
-// decoder then refuses it.
-bool withinPixelLimit(const std::string& path, int maxMegapixels);
 
 // Removes the temporary file being written at this moment, if any. Safe to call from a
 // signal handler, so that a program ended by a signal leaves no partial file behind.

@@ -2,11 +2,15 @@
 
 #include <FreeImage.h>
 
+#include <cerrno>
 #include <chrono>
+#include <set>
 #include <thread>
 
+#include "core/jpeg_decode.h"
 #include "core/output_file.h"
 #include "core/paths.h"
+#include "platform/filesystem.h"
 #include "platform/message_box.h"
 #include "resample/methods.h"
 
@@ -16,6 +20,38 @@ std::string targetPathFor(const CImageFile& image, const CJobSettings& settings)
     return appendToFileName(joinPath(settings.outputDirectory, image.relativePath),
                             settings.textToAppend);
 }
+
+bool targetStaysInside(const CImageFile& image, const CJobSettings& settings) {
+    const std::string target = targetPathFor(image, settings);
+    const std::string base = joinPath(settings.outputDirectory, "");
+    if (target.compare(0, base.size(), base) != 0) return false;
+    size_t start = base.size();
+    while (start <= target.size()) {
+        const size_t end = std::min(target.find('/', start), target.size());
+        const std::string part = target.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+COutcomeReason skipReasonOf(CDecodeStatus status) {
+    switch (status) {
+        case CDecodeStatus::OverPixelLimit: return COutcomeReason::OverPixelLimit;
+        case CDecodeStatus::TooSmallForSize:
+        case CDecodeStatus::Damaged: return COutcomeReason::Damaged;
+        default: return COutcomeReason::NotReadable;
+    }
+}
+
+}  // namespace
 
 int CProcessingThread::run() {
     auto* processingOwner = static_cast<CProcessingOwner*>(owner);
@@ -36,15 +72,40 @@ int CProcessingThread::run() {
 
     const std::vector<CImageFile>& images = processingOwner->imageList();
     const CJobSettings& settings = processingOwner->jobSettings();
+    CRunObserver* observer = processingOwner->runObserver();
     const size_t count = images.size();
     if (count == 0) return 0;
 
+    auto report = [observer](const CImageOutcome& outcome) {
+        if (observer) observer->imageDone(outcome);
+    };
+    // Every image gets an outcome, also those that an early end leaves untouched.
+    auto notReached = [&](size_t from, COutcomeReason reason) {
+        for (size_t k = from; k < count; ++k) {
+            CImageOutcome outcome;
+            outcome.index = k;
+            outcome.kind = COutcomeKind::NotReached;
+            outcome.reason = reason;
+            outcome.target = targetPathFor(images[k], settings);
+            report(outcome);
+        }
+    };
+
     // The files of the list, by identity: a target that is one of them is never written.
     COriginalFiles originals;
-    for (const CImageFile& image : images) originals.add(image.fullPath);
+    for (const CImageFile& image : processingOwner->originalImages()) originals.add(image.fullPath);
+    // The output folder by identity, once it exists: every target's folder must lie below it.
+    bool haveOutputId = false;
+    dev_t outputDevice = 0;
+    ino_t outputInode = 0;
+    std::set<std::string> cleanedFolders;
+    const CDecodeLimits limits{settings.maxMegapixels};
 
     for (size_t i = 0; i < count; ++i) {
-        if (stopRequested) return 0;
+        if (stopRequested) {
+            notReached(i, COutcomeReason::Stopped);
+            return 0;
+        }
         const CImageFile& image = images[i];
 
         fileLine_ = "Processing file " + image.fullPath;
@@ -57,30 +118,76 @@ int CProcessingThread::run() {
         targetLine_ = "The new image file will be stored in : " + target;
         window->send(platform::WM_PROCESS_TARGET, WPARAM(&targetLine_), 0);
 
-        if (!createDirectoriesFor(target)) {
+        CImageOutcome outcome;
+        outcome.index = i;
+        outcome.target = target;
+        auto finish = [&](COutcomeKind kind, COutcomeReason reason, std::string detail = {}) {
+            outcome.kind = kind;
+            outcome.reason = reason;
+            outcome.detail = std::move(detail);
+            report(outcome);
+        };
+
+        if (!targetStaysInside(image, settings)) {
+            finish(COutcomeKind::Failed, COutcomeReason::OutsideOutput);
+        } else if (errno = 0; !createDirectoriesFor(target)) {
+            const int error = errno;
             platform::messageBox("Problem in directory creation for storing image : " + target);
+            finish(COutcomeKind::Failed, COutcomeReason::DirectoryCreation,
+                   error ? platform::errorText(error) : std::string());
+            notReached(i + 1, COutcomeReason::RunEnded);
             return 0;
-        }
-
-        if (originals.contains(target)) {
+        } else if (!haveOutputId &&
+                   !(haveOutputId = platform::fileIdentity(settings.outputDirectory, outputDevice, outputInode))) {
+            finish(COutcomeKind::Failed, COutcomeReason::DirectoryCreation, "the output folder cannot be found");
+        } else if (!platform::directoryIsWithin(parentOf(target), outputDevice, outputInode)) {
+            // A link inside the output tree leads elsewhere: never write through it.
+            finish(COutcomeKind::Failed, COutcomeReason::OutsideOutput, parentOf(target));
+        } else if (originals.contains(target)) {
             platform::messageBox("The new image file would replace an original image, it is not written : " + target);
-        } else if (!withinPixelLimit(image.fullPath, settings.maxMegapixels)) {
-            // Skipped like a file that does not decode.
-        } else if (FIBITMAP* bitmap = FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE)) {
-            const int w = int(FreeImage_GetWidth(bitmap));
-            const int h = int(FreeImage_GetHeight(bitmap));
-            const CImageSize size = settings.resize.computeNewSize(w, h);
-            sizesLine_ = "Original image dimensions are " + std::to_string(w) + " x " +
-                         std::to_string(h) + " - New dimensions are : " +
-                         std::to_string(size.width) + " x " + std::to_string(size.height);
-            window->send(platform::WM_PROCESS_SIZES, WPARAM(&sizesLine_), 0);
+            finish(COutcomeKind::Skipped, COutcomeReason::WouldReplaceOriginal);
+        } else {
+            CDecodeResult decoded = decodeJpeg(image.fullPath, JPEG_ACCURATE, limits);
+            outcome.width = decoded.declaredWidth;
+            outcome.height = decoded.declaredHeight;
+            outcome.damaged = decoded.status == CDecodeStatus::Damaged;
+            if (decoded.status == CDecodeStatus::OutOfMemory) {
+                finish(COutcomeKind::Failed, COutcomeReason::OutOfMemory, decoded.detail);
+            } else if (!decoded.bitmap || (outcome.damaged && !settings.writeDamaged)) {
+                finish(COutcomeKind::Skipped, skipReasonOf(decoded.status), decoded.detail);
+            } else {
+                FIBITMAP* bitmap = decoded.bitmap.get();
+                const int w = int(FreeImage_GetWidth(bitmap));
+                const int h = int(FreeImage_GetHeight(bitmap));
+                const CImageSize size = settings.resize.computeNewSize(w, h);
+                outcome.width = w;
+                outcome.height = h;
+                outcome.newWidth = size.width;
+                outcome.newHeight = size.height;
+                sizesLine_ = "Original image dimensions are " + std::to_string(w) + " x " +
+                             std::to_string(h) + " - New dimensions are : " +
+                             std::to_string(size.width) + " x " + std::to_string(size.height);
+                window->send(platform::WM_PROCESS_SIZES, WPARAM(&sizesLine_), 0);
 
-            if (FIBITMAP* result = resampleWithMethod(bitmap, size.width, size.height, settings.method)) {
-                if (!saveJpegReplacing(result, target, settings.jpegQuality))
-                    platform::messageBox("Problem occur in the creation of file : " + target);
-                FreeImage_Unload(result);
+                if (size.width < 1 || size.height < 1) {
+                    finish(COutcomeKind::Skipped, COutcomeReason::TooSmall);
+                } else if (BitmapPtr result{resampleWithMethod(bitmap, size.width, size.height, settings.method)}) {
+                    decoded.bitmap.reset();  // the source is no longer needed while encoding
+                    const std::string folder = parentOf(target);
+                    if (cleanedFolders.insert(folder).second) removeStaleTemporaries(folder);
+                    int error = 0;
+                    if (saveJpegReplacing(result.get(), target, settings.jpegQuality, &error)) {
+                        finish(COutcomeKind::Written, COutcomeReason::None, outcome.damaged ? decoded.detail : "");
+                    } else {
+                        platform::messageBox("Problem occur in the creation of file : " + target);
+                        finish(COutcomeKind::Failed, COutcomeReason::Writing, platform::errorText(error));
+                    }
+                } else {
+                    finish(COutcomeKind::Failed, COutcomeReason::OutOfMemory,
+                           "no memory for a " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                               " result");
+                }
             }
-            FreeImage_Unload(bitmap);
         }
 
         if (i + 1 == count) {

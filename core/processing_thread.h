@@ -1,6 +1,7 @@
 // The batch run: every listed image is decoded, resized with the job's geometry and
 // method, and written as a JPEG below the output directory, mirroring the input tree.
-// Progress goes to the processing dialog's window as messages.
+// Progress goes to the processing dialog's window as messages; what became of each
+// image goes to the run's observer as data.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/image_file.h"
 #include "core/job_settings.h"
 #include "core/my_thread.h"
+#include "core/outcome.h"
 #include "platform/messages.h"
 
 // What the run sees of the window that started it.
@@ -20,6 +22,11 @@ public:
     virtual const CJobSettings& jobSettings() const = 0;
     // The current processing dialog's window; null until it exists. Called from the worker.
     virtual platform::MessageTarget* processingWindow() const = 0;
+    // The files that the run must never write over: the whole list that was scanned,
+    // also when only a share of it is processed.
+    virtual const std::vector<CImageFile>& originalImages() const { return imageList(); }
+    // Told what became of each image, on the run's thread; may be null.
+    virtual CRunObserver* runObserver() const { return nullptr; }
 };
 
 class CProcessingThread : public CMyThread {
@@ -44,3 +51,7 @@ private:
 // The output file of an image: the relative path joined to the output directory,
 // with the text inserted before the extension.
 std::string targetPathFor(const CImageFile& image, const CJobSettings& settings);
+
+// Whether the target stays below the output directory as written: no "." or ".."
+// component after the output directory (a hostile text to append could climb out).
+bool targetStaysInside(const CImageFile& image, const CJobSettings& settings);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/filesystem.h"
+
 bool isValidAppendText(const std::string& text) {
     for (unsigned char c : text) {
         const bool ok = c == '-' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
@@ -11,33 +13,25 @@ bool isValidAppendText(const std::string& text) {
     return true;
 }
 
-namespace {
-
-// The path with links resolved for the part that exists and the rest normalised.
-std::filesystem::path resolved(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ignored);
-    if (p.empty()) p = std::filesystem::path(path).lexically_normal();
-    // "/a/b/" and "/a/b" are the same directory.
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
-    return p;
-}
-
-}  // namespace
-
 bool sameDirectory(const std::string& a, const std::string& b) {
     if (a == b) return true;
     if (a.empty() || b.empty()) return false;
-    return resolved(a) == resolved(b);
+    dev_t da, db;
+    ino_t ia, ib;
+    if (platform::fileIdentity(a, da, ia) && platform::fileIdentity(b, db, ib)) return da == db && ia == ib;
+    // A folder that does not exist yet: compare the spellings, normalised.
+    auto normal = [](const std::string& p) {
+        std::filesystem::path n = std::filesystem::path(p).lexically_normal();
+        if (!n.has_filename() && n.has_parent_path() && n != n.root_path()) n = n.parent_path();
+        return n;
+    };
+    return normal(a) == normal(b);
 }
 
 bool directoryWithin(const std::string& inner, const std::string& outer) {
     if (inner.empty() || outer.empty()) return false;
-    const std::filesystem::path in = resolved(inner), out = resolved(outer);
-    auto i = in.begin();
-    for (auto o = out.begin(); o != out.end(); ++o, ++i) {
-        if (o->empty()) continue;  // the trailing empty element of "dir/"
-        if (i == in.end() || *i != *o) return false;
-    }
-    return true;
+    dev_t device;
+    ino_t inode;
+    if (!platform::fileIdentity(outer, device, inode)) return false;
+    return platform::directoryIsWithin(inner, device, inode);
 }

@@ -35,8 +35,10 @@ inline bool sizeInRange(long long size) { return size >= MIN_SIZE && size <= MAX
 bool isValidAppendText(const std::string& text);
 
 // Whether two directory paths name the same directory: the same text, or, when both
-// exist, the same directory once links, '.', '..' and repeated separators are resolved.
+// exist, the same directory by identity (device and inode), so links and bind mounts
+// count; a path that does not exist yet is compared by its normalised spelling.
 bool sameDirectory(const std::string& a, const std::string& b);
 
-// Whether inner lies inside outer (or is it), both resolved as far as they exist.
+// Whether inner is outer or lies below it, by identity: inner is resolved as far as it
+// exists and its ancestors are compared with outer's device and inode.
 bool directoryWithin(const std::string& inner, const std::string& outer);

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -24,6 +27,54 @@ bool fileIdentity(const std::string& path, dev_t& device, ino_t& inode) {
     device = st.st_dev;
     inode = st.st_ino;
     return true;
+}
+
+bool directoryIsWithin(const std::string& path, dev_t device, ino_t inode) {
+    if (path.empty()) return false;
+    // The deepest part of the path that exists, with every link resolved.
+    std::string existing = path;
+    char* real = nullptr;
+    for (;;) {
+        real = ::realpath(existing.c_str(), nullptr);
+        if (real) break;
+        const auto slash = existing.find_last_of('/');
+        if (slash == std::string::npos) return false;
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    std::string dir(real);
+    std::free(real);
+    for (;;) {
+        struct stat st;
+        if (::stat(dir.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) return true;
+        if (dir == "/") return false;
+        const auto slash = dir.find_last_of('/');
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+    }
+}
+
+int openRegularFile(const std::string& path, int& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    const bool examined = ::fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        error = examined ? EINVAL : errno;
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; the flag only mattered for the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    error = 0;
+    return fd;
+}
+
+std::string errorText(int error) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not be in the buffer.
+    return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 namespace {
@@ -48,16 +99,24 @@ struct DirCloser {
 
 }  // namespace
 
-bool enumerateDirectory(const std::string& directory, std::vector<FindData>& entries) {
+bool enumerateDirectory(const std::string& directory, std::vector<FindData>& entries, int* error) {
     entries.clear();
+    if (error) *error = 0;
     const std::string base = directory.empty() ? "." : directory;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(base.c_str()));
-    if (!dir) return false;
+    if (!dir) {
+        if (error) *error = errno;
+        return false;
+    }
     const int fd = ::dirfd(dir.get());
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
-        if (!entry) break;  // the end, or an error: keep what was read
+        if (!entry) {
+            // The end, or an error: keep what was read, and say so.
+            if (errno != 0 && error) *error = errno;
+            break;
+        }
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
 
@@ -65,13 +124,18 @@ bool enumerateDirectory(const std::string& directory, std::vector<FindData>& ent
         data.name = name;
         data.hidden = name.front() == '.';
         struct stat st;
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Gone since it was listed: nothing lost. Anything else: the folder was not read whole.
+            if (errno != ENOENT && error) *error = errno;
+            continue;
+        }
         if (S_ISLNK(st.st_mode)) {
             data.isSymlink = true;
             struct stat target;
             if (::fstatat(fd, entry->d_name, &target, 0) == 0) st = target;
         }
         data.isDirectory = S_ISDIR(st.st_mode);
+        data.isRegular = S_ISREG(st.st_mode);
         data.size = std::uint64_t(st.st_size);
         data.accessTime = st.st_atime;
         data.writeTime = st.st_mtime;

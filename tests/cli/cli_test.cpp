@@ -116,7 +116,7 @@ TEST_F(Batch, SkippedImagesGiveExitOne) {
     const Result r = run({"--ratio", "0.4", "--progress", "lines", in, out});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("3 written, 2 skipped, 0 failed"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a readable JPEG, or over the pixel limit)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a JPEG or unreadable"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("skipped: " + in + "/tiny.jpg (new size below 1 pixel)"), std::string::npos) << r.err;
 }
 
@@ -173,7 +173,8 @@ TEST_F(Batch, RefusalsWriteNothing) {
 TEST_F(Batch, DryRunPrintsThePlanAndWritesNothing) {
     writeFile(in + "/fake.jpg", "text");
     const Result r = run({"--width", "10", "--dry-run", "--append", "_x", in, out});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << "one image would be skipped: " << r.err;
+    EXPECT_NE(r.err.find("would be skipped: " + in + "/fake.jpg (not a JPEG or unreadable)"), std::string::npos) << r.err;
     EXPECT_FALSE(platform::pathExists(out));
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
                                 "/a.jpg\t40\t30\t10\t8\t" + out + "/a_x.jpg",

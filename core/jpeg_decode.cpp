@@ -1,0 +1,120 @@
+#include "core/jpeg_decode.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/filesystem.h"
+
+namespace {
+
+// FreeImage has one message hook for the process; each thread keeps its own messages,
+// so that concurrent decodes never read each other's warnings.
+thread_local std::vector<std::string> messages;
+
+void onFreeImageMessage(FREE_IMAGE_FORMAT, const char* text) {
+    if (text && messages.size() < 16) messages.emplace_back(text);
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Premature end and corrupt entropy data lose pixels; extraneous bytes between
+// markers do not.
+bool damaging(const std::string& message) {
+    if (startsWith(message, "Premature end of JPEG file")) return true;
+    if (startsWith(message, "Corrupt JPEG data")) return message.find("extraneous bytes") == std::string::npos;
+    return startsWith(message, "Invalid SOS parameters") || startsWith(message, "Inconsistent progression");
+}
+
+bool outOfMemory(const std::string& message) {
+    return message.find("memory") != std::string::npos || message.find("DIB allocation failed") != std::string::npos;
+}
+
+unsigned readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return unsigned(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+}
+unsigned writeProc(void*, unsigned, unsigned, fi_handle) { return 0; }
+int seekProc(fi_handle handle, long offset, int origin) { return std::fseek(static_cast<std::FILE*>(handle), offset, origin); }
+long tellProc(fi_handle handle) { return std::ftell(static_cast<std::FILE*>(handle)); }
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+void captureDecoderMessages() {
+    static std::once_flag once;
+    std::call_once(once, [] { FreeImage_SetOutputMessage(onFreeImageMessage); });
+}
+
+CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits& limits) {
+    captureDecoderMessages();
+    CDecodeResult result;
+    int error = 0;
+    const int fd = platform::openRegularFile(path, error);
+    if (fd < 0) {
+        result.status = CDecodeStatus::Unreadable;
+        result.detail = error == EINVAL ? "not a regular file" : platform::errorText(error);
+        return result;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        result.status = CDecodeStatus::Unreadable;
+        result.detail = platform::errorText(errno);
+        return result;
+    }
+    std::fseek(file.get(), 0, SEEK_END);
+    const long long bytes = std::ftell(file.get());
+    std::rewind(file.get());
+
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    messages.clear();
+    // The header alone, as the decoder itself reads it.
+    BitmapPtr header(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), FIF_LOAD_NOPIXELS));
+    if (!header) {
+        result.status = CDecodeStatus::NotJpeg;
+        if (!messages.empty()) result.detail = messages.front();
+        return result;
+    }
+    result.declaredWidth = int(FreeImage_GetWidth(header.get()));
+    result.declaredHeight = int(FreeImage_GetHeight(header.get()));
+    header.reset();
+    const long long pixels = static_cast<long long>(result.declaredWidth) * result.declaredHeight;
+    if (pixels > limits.maxMegapixels * 1000000LL) {
+        result.status = CDecodeStatus::OverPixelLimit;
+        return result;
+    }
+    if (pixels > bytes * limits.maxPixelsPerByte) {
+        result.status = CDecodeStatus::TooSmallForSize;
+        result.detail = std::to_string(bytes) + " bytes cannot hold " + std::to_string(result.declaredWidth) + " x " +
+                        std::to_string(result.declaredHeight) + " pixels";
+        return result;
+    }
+
+    std::rewind(file.get());
+    messages.clear();
+    result.bitmap.reset(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), flags));
+    if (!result.bitmap) {
+        for (const std::string& m : messages)
+            if (outOfMemory(m)) {
+                result.status = CDecodeStatus::OutOfMemory;
+                result.detail = m;
+                return result;
+            }
+        result.status = CDecodeStatus::NotJpeg;
+        if (!messages.empty()) result.detail = messages.front();
+        return result;
+    }
+    result.status = CDecodeStatus::Ok;
+    for (const std::string& m : messages)
+        if (damaging(m)) {
+            result.status = CDecodeStatus::Damaged;
+            result.detail = m;
+            break;
+        }
+    return result;
+}

@@ -1,0 +1,46 @@
+// Decoding one JPEG file for the batch and the previews, with the checks that keep a
+// hostile or broken file from doing harm: only a regular file is opened (never a FIFO
+// or a device, which would block), the header's declared size is checked against the
+// pixel limit and against the file's size before any pixel is decoded, and the
+// decoder's warnings tell a damaged file (cut short, corrupt data) from a whole one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/bitmap.h"
+
+enum class CDecodeStatus {
+    Ok,
+    Unreadable,      // cannot be opened, or not a regular file
+    NotJpeg,         // no JPEG header the decoder accepts
+    OverPixelLimit,  // the header declares more pixels than allowed
+    TooSmallForSize, // far fewer bytes than any JPEG of the declared size needs
+    Damaged,         // decoded, but the data was cut short or corrupt: the bitmap is kept
+    OutOfMemory,
+};
+
+struct CDecodeResult {
+    BitmapPtr bitmap;  // set for Ok and Damaged
+    CDecodeStatus status = CDecodeStatus::Unreadable;
+    std::string detail;  // the system's or the decoder's words, when there are some
+    int declaredWidth = 0, declaredHeight = 0;
+};
+
+struct CDecodeLimits {
+    // Images declaring more than this many million pixels are refused before decoding.
+    long long maxMegapixels = 500;
+    // No valid JPEG holds more pixels per byte than this. Baseline and progressive
+    // Huffman coding spend at least one bit on each 8x8 block (512 pixels a byte for
+    // grey, about 340 for 4:2:0 colour; measured: 169 for a uniform 4:2:0 progressive
+    // file, 254 for grey), so 4096 leaves a margin of eight. Only a nearly uniform
+    // arithmetic-coded image can go below it.
+    long long maxPixelsPerByte = 4096;
+};
+
+// flags: JPEG_ACCURATE for the batch, JPEG_FAST for previews.
+CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits& limits = {});
+
+// The decoder's messages for the calling thread's current decode ("Premature end of
+// JPEG file"); installs FreeImage's message hook on first use.
+void captureDecoderMessages();
