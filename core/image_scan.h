@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/dir_scanner.h"
 #include "core/image_file.h"
 
 inline constexpr const char* JPEG_PATTERNS = "*.jpg;*.JPG;*.jpeg;*.JPEG";
 
 // Folders that could not be read whole are added to unreadable, when given.
-struct CScanProblem;
 std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive,
                                    std::vector<CScanProblem>* unreadable = nullptr);
 

@@ -1,5 +1,7 @@
 #include "core/outcome.h"
 
+#include <map>
+
 const char* reasonText(COutcomeReason reason) {
     switch (reason) {
         case COutcomeReason::None: return "";
@@ -27,4 +29,29 @@ const char* kindText(COutcomeKind kind) {
         case COutcomeKind::NotReached: return "not reached";
     }
     return "";
+}
+
+std::string notWrittenSummary(const std::vector<CImageOutcome>& outcomes, const std::vector<CImageFile>& images,
+                              std::size_t limit) {
+    std::size_t written = 0;
+    // Grouped by kind and reason, in the order the reasons are declared.
+    std::map<std::pair<int, int>, std::vector<std::string>> groups;
+    for (const CImageOutcome& o : outcomes) {
+        if (o.kind == COutcomeKind::Written) {
+            ++written;
+            continue;
+        }
+        const std::string path = o.index < images.size() ? images[o.index].relativePath : o.target;
+        groups[{int(o.kind), int(o.reason)}].push_back(path);
+    }
+    if (groups.empty()) return {};
+    std::string text = std::to_string(written) + " of " + std::to_string(outcomes.size()) +
+                       (outcomes.size() == 1 ? " image was" : " images were") + " written. Not written:";
+    for (const auto& [key, paths] : groups) {
+        text += "\n\n" + std::string(kindText(COutcomeKind(key.first))) + ", " +
+                reasonText(COutcomeReason(key.second)) + " (" + std::to_string(paths.size()) + "):";
+        for (std::size_t i = 0; i < paths.size() && i < limit; ++i) text += "\n" + paths[i];
+        if (paths.size() > limit) text += "\nand " + std::to_string(paths.size() - limit) + " more";
+    }
+    return text;
 }

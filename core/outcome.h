@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "core/image_file.h"
 
 enum class COutcomeKind { Written, Skipped, Failed, NotReached };
 
@@ -47,3 +50,9 @@ public:
     virtual ~CRunObserver() = default;
     virtual void imageDone(const CImageOutcome& outcome) = 0;
 };
+
+// After a run: how many images were written and, grouped by reason, the relative paths
+// of the others (the first limit of each group, then "and N more"). Empty when every
+// image was written.
+std::string notWrittenSummary(const std::vector<CImageOutcome>& outcomes, const std::vector<CImageFile>& images,
+                              std::size_t limit = 20);

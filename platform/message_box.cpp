@@ -12,6 +12,8 @@ std::atomic<MessageBoxSink*> currentSink{&defaultSink};
 
 void messageBox(const std::string& text) { currentSink.load()->show(text); }
 
+bool askYesNo(const std::string& text) { return currentSink.load()->ask(text); }
+
 MessageBoxSink* setMessageBoxSink(MessageBoxSink* sink) {
     MessageBoxSink* previous = currentSink.exchange(sink ? sink : &defaultSink);
     return previous == &defaultSink ? nullptr : previous;
@@ -25,6 +27,11 @@ void StderrMessageBoxSink::show(const std::string& text) {
 void RecordingMessageBoxSink::show(const std::string& text) {
     std::lock_guard lock(mutex_);
     texts_.push_back(text);
+}
+
+bool RecordingMessageBoxSink::ask(const std::string& text) {
+    show(text);
+    return answer;
 }
 
 std::vector<std::string> RecordingMessageBoxSink::texts() const {

@@ -14,10 +14,18 @@ public:
     // Shows the text with an OK button and returns once it is acknowledged.
     // May be called from any thread.
     virtual void show(const std::string& text) = 0;
+    // Asks a question with Yes and No buttons; true for Yes. Without someone to answer,
+    // the answer is No.
+    virtual bool ask(const std::string& text) {
+        show(text);
+        return false;
+    }
 };
 
 // Shows a message box with an OK button through the installed sink.
 void messageBox(const std::string& text);
+// Asks a Yes/No question through the installed sink; true for Yes.
+bool askYesNo(const std::string& text);
 
 // Installs a sink (null restores the default, stderr) and returns the previous one.
 MessageBoxSink* setMessageBoxSink(MessageBoxSink* sink);
@@ -31,8 +39,11 @@ public:
 class RecordingMessageBoxSink : public MessageBoxSink {
 public:
     void show(const std::string& text) override;
+    // Recorded like a message; answered with answer.
+    bool ask(const std::string& text) override;
     std::vector<std::string> texts() const;
     void clear();
+    bool answer = false;
 
 private:
     mutable std::mutex mutex_;

@@ -43,6 +43,9 @@ QWidget* makeCustom(const ControlTemplate& c, QWidget* parent) {
 }
 
 const char* const QUALITY_TEXT = "JPEG Quality must be in the set [1 , 100]%";
+const char* const OUTPUT_INSIDE_INPUT_QUESTION =
+    "The output folder is inside the input folder, and sub-folders are searched: at the next scan the "
+    "resized images will be listed as input and resized again.\n\nStart processing anyway?";
 
 }  // namespace
 
@@ -246,13 +249,22 @@ void CvarnoDlg::rescanImages() {
     images.clear();
     controlAs<QLabel>(1013)->setText(QString::fromLatin1(SCANNING_TEXT));
     controlAs<QLabel>(1013)->repaint();
-    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked());
+    std::vector<CScanProblem> unreadable;
+    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked(), &unreadable);
     std::vector<QString> paths;
     paths.reserve(images.size());
     for (const CImageFile& image : images) paths.push_back(fromPath(image.relativePath));
     model_->setRows(std::move(paths));
     controlAs<QLabel>(1013)->clear();
     controlAs<QLabel>(1012)->setText(QString::fromStdString(imageCountText(images.size())));
+    if (!unreadable.empty()) {
+        // A folder left out must not pass for an empty one.
+        const std::string count = std::to_string(unreadable.size());
+        controlAs<QLabel>(1013)->setText(QString::fromStdString(count + (unreadable.size() == 1 ? " folder" : " folders") +
+                                                                " could not be read"));
+        platform::messageBox("These folders could not be read; their images are not listed:\n" +
+                             unreadableFoldersText(unreadable));
+    }
 }
 
 void CvarnoDlg::OnChooseInputDirectory() {
@@ -297,13 +309,16 @@ void CvarnoDlg::OnAppendTextKillFocus() {
     auto* edit = controlAs<QLineEdit>(1051);
     const std::string text = toPath(edit->text());
     if (text.empty() || isValidAppendText(text)) return;
+    checkingField_ = true;
     platform::messageBox(APPEND_TEXT_RULE);
     edit->clear();
+    checkingField_ = false;
 }
 
 void CvarnoDlg::OnJpegQualityKillFocus() {
     CUpDown* spin = qualitySpin();
     job.jpegQuality = spin->getPos32();
+    checkingField_ = true;
     if (job.jpegQuality < 1) {
         platform::messageBox(QUALITY_TEXT);
         spin->setPos(1);
@@ -314,10 +329,11 @@ void CvarnoDlg::OnJpegQualityKillFocus() {
         spin->setPos(100);
         job.jpegQuality = 100;
     }
+    checkingField_ = false;
 }
 
 bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !ending_) {
+    if (event->type() == QEvent::FocusOut && !ending_ && !checkingField_) {
         if (watched == control(1051)) OnAppendTextKillFocus();
         if (watched == control(1056)) OnJpegQualityKillFocus();
     }
@@ -413,8 +429,17 @@ void CvarnoDlg::OnStartProcessing() {
     // A quality field left invalid gets the same correction as when it loses the focus,
     // so that the encoder never receives a value outside 1 to 100.
     OnJpegQualityKillFocus();
+    // The append field may still hold the focus (a mnemonic starts the run): check it here
+    // too, so no text that could climb out of the output folder reaches the run.
+    const qsizetype before = controlAs<QLineEdit>(1051)->text().size();
+    OnAppendTextKillFocus();
+    if (controlAs<QLineEdit>(1051)->text().size() != before) return;
     job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    if (controlAs<QCheckBox>(1008)->isChecked() && directoryWithin(job.outputDirectory, job.inputDirectory) &&
+        !platform::askYesNo(OUTPUT_INSIDE_INPUT_QUESTION))
+        return;
 
+    outcomes_.take();
     CProcessDlg dialog(this);
     dialog.setMethodText(methodDescription(job.method));
     dialog.onShown = [this, &dialog] { processWindow_ = dialog.messageTarget(); };
@@ -426,6 +451,22 @@ void CvarnoDlg::OnStartProcessing() {
     stopWorker(processingThread);
     processWindow_ = nullptr;
     processDialog_ = nullptr;
+    reportNotWritten(outcomes_.take());
+}
+
+void CvarnoDlg::COutcomeList::imageDone(const CImageOutcome& outcome) {
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+}
+
+std::vector<CImageOutcome> CvarnoDlg::COutcomeList::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(outcomes_, {});
+}
+
+void CvarnoDlg::reportNotWritten(const std::vector<CImageOutcome>& outcomes) {
+    const std::string text = notWrittenSummary(outcomes, images);
+    if (!text.empty()) platform::messageBox(text);
 }
 
 bool CvarnoDlg::readQualityFromEdit() {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/analysing_thread.h"
@@ -32,6 +33,7 @@ public:
     platform::MessageTarget* ownerWindow() override { return target_.get(); }
     const CJobSettings& jobSettings() const override { return job; }
     platform::MessageTarget* processingWindow() const override { return processWindow_.load(); }
+    CRunObserver* runObserver() const override { return &outcomes_; }
 
     // Handlers, public so that tests can drive them as the controls do.
     void OnChooseInputDirectory();
@@ -99,6 +101,23 @@ private:
     void stopBothAndEnd(bool save);
     int runModal(QDialog& dialog);
 
+    // Collects what became of each image of the current run, from the run's thread.
+    class COutcomeList : public CRunObserver {
+    public:
+        void imageDone(const CImageOutcome& outcome) override;
+        std::vector<CImageOutcome> take();
+
+    private:
+        std::mutex mutex_;
+        std::vector<CImageOutcome> outcomes_;
+    };
+    // After a run: one box that names the images not written, grouped by reason.
+    void reportNotWritten(const std::vector<CImageOutcome>& outcomes);
+
+    mutable COutcomeList outcomes_;
+    // Set while a field's check shows its message, so the focus that the box takes does
+    // not fire the same check a second time.
+    bool checkingField_ = false;
     std::unique_ptr<CWidgetMessageTarget> target_;
     CImageListModel* model_ = nullptr;
     CProcessDlg* processDialog_ = nullptr;

@@ -137,3 +137,18 @@ void CQtMessageBoxSink::show(const std::string& text) {
     else
         QMetaObject::invokeMethod(qApp, showBox, Qt::BlockingQueuedConnection);
 }
+
+bool CQtMessageBoxSink::ask(const std::string& text) {
+    bool yes = false;
+    auto askBox = [text, &yes] {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), QString::fromLocal8Bit(text),
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    };
+    if (QThread::currentThread() == qApp->thread())
+        askBox();
+    else
+        QMetaObject::invokeMethod(qApp, askBox, Qt::BlockingQueuedConnection);
+    return yes;
+}

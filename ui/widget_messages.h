@@ -43,4 +43,6 @@ private:
 class CQtMessageBoxSink : public platform::MessageBoxSink {
 public:
     void show(const std::string& text) override;
+    // Yes and No buttons, No the default.
+    bool ask(const std::string& text) override;
 };

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/settings_store.h"
@@ -229,6 +232,85 @@ TEST_F(MainWindow, DimensionsThenAFullRun) {
     EXPECT_EQ(FreeImage_GetWidth(a.get()), 10u);
     EXPECT_TRUE(platform::pathExists(out + "/sub/b_s.jpg"));
     EXPECT_FALSE(platform::pathExists(out + "/sub/not_s.jpg"));
+    // A run that left an image out says so, once, naming it.
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"2 of 3 images were written. Not written:\n\n"
+                                                      "skipped, not a JPEG or unreadable (1):\n/sub/not.jpg"});
+}
+
+TEST_F(MainWindow, OutputInsideTheInputAsksFirst) {
+    const std::string inside = in + "/resized";
+    store(in, inside, CResizeObj::ISO_RATIO);
+    auto w = open();
+    ASSERT_EQ(w->listModel()->rowCount(), 3);
+    for (bool yes : {false, true}) {
+        boxes.clear();
+        boxes.answer = yes;
+        w->controlAs<QPushButton>(1009)->click();
+        ASSERT_FALSE(boxes.texts().empty());
+        EXPECT_NE(boxes.texts()[0].find("inside the input folder"), std::string::npos);
+        EXPECT_EQ(platform::pathExists(inside + "/a.jpg"), yes) << "No starts nothing";
+    }
+    // Without recursion the outputs are never listed: no question.
+    boxes.clear();
+    w->controlAs<QCheckBox>(1008)->click();
+    w->controlAs<QPushButton>(1009)->click();
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(MainWindow, UnreadableFoldersAreReportedAfterTheScan) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder; quorvex-batch's tests cover this as another user";
+    std::filesystem::create_directories(in + "/locked");
+    std::filesystem::permissions(in + "/locked", std::filesystem::perms::none);
+    store(in, out);
+    auto w = open();
+    std::filesystem::permissions(in + "/locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(text(*w, 1013), "1 folder could not be read");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find(in + "/locked (Permission denied)"), std::string::npos);
+}
+
+// Alt+P while a field still has the focus: the field is checked once, and a text that
+// could climb out of the output folder never reaches the run.
+TEST_F(MainWindow, StartKeyChecksTheFocusedFieldOnce) {
+    CQtMessageBoxSink qtBoxes;
+    platform::ScopedMessageBoxSink realBoxes(qtBoxes);
+    store(in, out, CResizeObj::ISO_RATIO);
+    auto w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QStringList answered;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answerer.start(20);
+    bool ran = false;
+    w->beforeModal = [&](QDialog&) { ran = true; };
+
+    auto* append = w->controlAs<QLineEdit>(1051);
+    append->setFocus();
+    append->setText("/../../../escaped");
+    QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::AltModifier);
+    waitUntil([&] { return !answered.isEmpty() || ran; });  // a mnemonic clicks a moment later
+    QTest::qWait(200);
+    EXPECT_EQ(answered, QStringList{APPEND_TEXT_RULE});
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(append->text(), "");
+    EXPECT_FALSE(platform::pathExists(out));
+
+    answered.clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto* quality = w->controlAs<QLineEdit>(1056);
+    quality->setFocus();
+    quality->setText("abc");
+    QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::AltModifier);
+    waitUntil([&] { return !w->processingThread.isRunning() && answered.size() >= 2; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(answered.count("JPEG Quality must be in the set [1 , 100]%"), 1) << answered.join("|").toStdString();
 }
 
 TEST_F(MainWindow, CancelledMethodsKeepsTheMethodAndOkTakesIt) {
@@ -304,7 +386,11 @@ TEST_F(MainWindow, StopWhileTheRunShowsAMessageBox) {
     };
     w->controlAs<QPushButton>(1009)->click();
     EXPECT_FALSE(w->processingThread.isRunning());
-    EXPECT_EQ(answered, QStringList{QString::fromStdString("Problem occur in the creation of file : " + out + "/a.jpg")});
+    ASSERT_EQ(answered.size(), 2) << "the run's own box, then what was not written";
+    EXPECT_EQ(answered[0], QString::fromStdString("Problem occur in the creation of file : " + out + "/a.jpg"));
+    EXPECT_TRUE(answered[1].startsWith("0 of 3 images were written. Not written:\n\nfailed, writing (1):\n/a.jpg"))
+        << answered[1].toStdString();
+    EXPECT_TRUE(answered[1].contains("not reached, stopped before it (2):")) << answered[1].toStdString();
 }
 
 }  // namespace
