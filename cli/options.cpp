@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/settings_store.h"
@@ -122,7 +123,12 @@ void addOptions(CLI::App& app, Options& o) {
 CJobSettings jobFrom(const Options& o) {
     CStoredSettings stored;
     stored.job.jpegQuality = 80;
-    if (o.useSettings) loadSettings(stored);
+    if (o.useSettings) {
+        CSettingsLoad report;
+        loadSettings(stored, &report);
+        const std::string notice = settingsLoadNotice(report);
+        if (!notice.empty()) std::fprintf(stderr, "quorvex-batch: %s\n", notice.c_str());
+    }
     CJobSettings job = stored.job;
 
     job.inputDirectory = absolute(o.input);
@@ -157,15 +163,16 @@ CJobSettings jobFrom(const Options& o) {
     }
     if (o.exact) r.setAniStd(standardIndex(*o.exact, "--exact"));
     if (r.type < 0 || r.type >= CResizeObj::UNDEFINED) throw Refusal{NO_GEOMETRY_TEXT};
+    if (const char* problem = resizeParameterProblem(r)) throw Refusal{problem};
 
     if (o.method) job.method = methodCode(*o.method);
-    if (job.method < 0 || job.method >= METHOD_COUNT) job.method = 0;
+    if (!methodInRange(job.method)) job.method = 0;
     if (o.quality) job.jpegQuality = *o.quality;
-    if (job.jpegQuality < 1 || job.jpegQuality > 100) throw Refusal{"The JPEG quality must be between 1 and 100"};
+    if (!qualityInRange(job.jpegQuality)) throw Refusal{"The JPEG quality must be between 1 and 100"};
     if (o.append) job.textToAppend = *o.append;
     if (!isValidAppendText(job.textToAppend)) throw Refusal{APPEND_TEXT_RULE};
     if (o.maxMegapixels) {
-        if (*o.maxMegapixels < 1) throw Refusal{"--max-megapixels must be at least 1"};
+        if (!maxMegapixelsInRange(*o.maxMegapixels)) throw Refusal{"--max-megapixels must be at least 1"};
         job.maxMegapixels = *o.maxMegapixels;
     }
     if (o.writeDamaged) job.writeDamaged = true;

@@ -1,7 +1,6 @@
 #include "core/registry_key.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/registry_hive.h"
 
@@ -41,21 +40,51 @@ bool CRegistryKey::setKey(const std::string& path, bool create) {
         if (!ok) return false;
     } else {
         RegistryHive hive;
-        readHive(userHivePath(), hive);
-        lastError = hive.hasKey(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        if (readHive(userHivePath(), hive) == HiveRead::Refused)
+            lastError = ERROR_ACCESS_DENIED;
+        else
+            lastError = hive.hasKey(path) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         if (lastError != ERROR_SUCCESS) return false;
     }
     keyPath = path;
     return true;
 }
 
-bool CRegistryKey::query(const std::string& name, std::uint32_t& type, std::string& bytes, int& error) {
+std::string registryString(const RegValue* value, const std::string& defaultValue) {
+    if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ) || value->data.size() > 255)
+        return defaultValue;
+    const std::string bytes(value->data.begin(), value->data.end());
+    const size_t end = bytes.find('\0');
+    return end == std::string::npos ? bytes : bytes.substr(0, end);
+}
+
+int registryInt(const RegValue* value, int defaultValue) {
+    if (!value || value->data.size() > sizeof(std::int32_t)) return defaultValue;
+    std::uint8_t le[4] = {0, 0, 0, 0};
+    std::memcpy(le, value->data.data(), value->data.size());
+    return int(std::uint32_t(le[0]) | std::uint32_t(le[1]) << 8 | std::uint32_t(le[2]) << 16 |
+               std::uint32_t(le[3]) << 24);
+}
+
+double registryDouble(const RegValue* value, double defaultValue) {
+    if (!value || value->data.size() > sizeof(double)) return defaultValue;
+    std::uint64_t bits = 0;
+    for (size_t i = 0; i < value->data.size(); ++i) bits |= std::uint64_t(value->data[i]) << (8 * i);
+    double result;
+    std::memcpy(&result, &bits, sizeof result);
+    return result;
+}
+
+bool CRegistryKey::query(const std::string& name, RegValue& found, int& error) {
     if (rootKey != HKEY_CURRENT_USER || keyPath.empty()) {
         error = ERROR_FILE_NOT_FOUND;
         return false;
     }
     RegistryHive hive;
-    readHive(userHivePath(), hive);
+    if (readHive(userHivePath(), hive) == HiveRead::Refused) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
     if (!hive.hasKey(keyPath)) {
         error = ERROR_FILE_NOT_FOUND;
         return false;
@@ -65,53 +94,34 @@ bool CRegistryKey::query(const std::string& name, std::uint32_t& type, std::stri
         error = ERROR_FILE_NOT_FOUND;
         return false;
     }
-    type = value->type;
-    bytes.assign(value->data.begin(), value->data.end());
+    found = *value;
     error = ERROR_SUCCESS;
     return true;
 }
 
 std::uint32_t CRegistryKey::valueType(const std::string& name) {
-    std::uint32_t type = 0;
-    std::string bytes;
-    return query(name, type, bytes, lastError) ? type : 0;
+    RegValue value;
+    return query(name, value, lastError) ? value.type : 0;
 }
 
 std::string CRegistryKey::readString(const std::string& name, const std::string& defaultValue) {
-    const std::uint32_t type = valueType(name);
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return defaultValue;
-    std::string bytes;
-    std::uint32_t ignored = 0;
-    if (!query(name, ignored, bytes, lastError)) return defaultValue;
-    if (bytes.size() > 255) {
+    RegValue value;
+    if (!query(name, value, lastError)) return defaultValue;
+    if ((value.type == REG_SZ || value.type == REG_EXPAND_SZ) && value.data.size() > 255)
         lastError = ERROR_MORE_DATA;
-        return defaultValue;
-    }
-    const size_t end = bytes.find('\0');
-    return end == std::string::npos ? bytes : bytes.substr(0, end);
+    return registryString(&value, defaultValue);
 }
 
 int CRegistryKey::readInt(const std::string& name, int defaultValue) {
-    std::uint32_t type = 0;
-    std::string bytes;
+    RegValue value;
     int error = 0;
-    if (!query(name, type, bytes, error) || bytes.size() > sizeof(std::int32_t)) return defaultValue;
-    std::uint8_t le[4] = {0, 0, 0, 0};
-    std::memcpy(le, bytes.data(), bytes.size());
-    return int(std::uint32_t(le[0]) | std::uint32_t(le[1]) << 8 | std::uint32_t(le[2]) << 16 |
-               std::uint32_t(le[3]) << 24);
+    return query(name, value, error) ? registryInt(&value, defaultValue) : defaultValue;
 }
 
 double CRegistryKey::readDouble(const std::string& name, double defaultValue) {
-    std::uint32_t type = 0;
-    std::string bytes;
+    RegValue value;
     int error = 0;
-    if (!query(name, type, bytes, error) || bytes.size() > sizeof(double)) return defaultValue;
-    std::uint64_t bits = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) bits |= std::uint64_t(std::uint8_t(bytes[i])) << (8 * i);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return query(name, value, error) ? registryDouble(&value, defaultValue) : defaultValue;
 }
 
 bool CRegistryKey::write(const std::string& name, std::uint32_t type, const void* data, std::size_t size) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/registry_hive.h"
+
 using HKEY = std::uintptr_t;
 constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
 constexpr HKEY HKEY_CURRENT_USER = 0x80000001;
@@ -47,7 +49,13 @@ public:
     std::string keyPath;
 
 private:
-    // The value's bytes when the key and value exist; otherwise false, error set.
-    bool query(const std::string& name, std::uint32_t& type, std::string& bytes, int& error);
+    // The value when the key and value exist; otherwise false, error set.
+    bool query(const std::string& name, platform::RegValue& value, int& error);
     bool write(const std::string& name, std::uint32_t type, const void* data, std::size_t size);
 };
+
+// The typed reads of CRegistryKey applied to a value already looked up (null when the
+// key or value is missing), for a caller that reads many values from one read of the hive.
+std::string registryString(const platform::RegValue* value, const std::string& defaultValue);
+int registryInt(const platform::RegValue* value, int defaultValue);
+double registryDouble(const platform::RegValue* value, double defaultValue);

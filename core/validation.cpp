@@ -13,6 +13,22 @@ bool isValidAppendText(const std::string& text) {
     return true;
 }
 
+const char* resizeParameterProblem(const CResizeObj& r) {
+    switch (r.type) {
+        case CResizeObj::ISO_RATIO: return ratioFactorInRange(r.isoRatio) ? nullptr : RATIO_RANGE_TEXT;
+        case CResizeObj::ISO_FIXED_W: return sizeInRange(r.isoFixedW) ? nullptr : FIXED_WIDTH_RANGE_TEXT;
+        case CResizeObj::ISO_FIXED_H: return sizeInRange(r.isoFixedH) ? nullptr : FIXED_HEIGHT_RANGE_TEXT;
+        case CResizeObj::ANI_RATIO:
+            return ratioFactorInRange(r.aniRatioW) && ratioFactorInRange(r.aniRatioH) ? nullptr : RATIO_RANGE_TEXT;
+        case CResizeObj::ANI_FIXED:
+            if (!sizeInRange(r.aniFixedW)) return CUSTOM_WIDTH_RANGE_TEXT;
+            return sizeInRange(r.aniFixedH) ? nullptr : CUSTOM_HEIGHT_RANGE_TEXT;
+        case CResizeObj::ISO_STD: return stdIndexInRange(r.isoStd) ? nullptr : STD_INDEX_RANGE_TEXT;
+        case CResizeObj::ANI_STD: return stdIndexInRange(r.aniStd) ? nullptr : STD_INDEX_RANGE_TEXT;
+        default: return nullptr;
+    }
+}
+
 bool sameDirectory(const std::string& a, const std::string& b) {
     if (a == b) return true;
     if (a.empty() || b.empty()) return false;

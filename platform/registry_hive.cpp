@@ -1,6 +1,7 @@
 #include "platform/registry_hive.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,15 +19,14 @@ namespace {
 const char* const kHeader = "Windows Registry Editor Version 5.00";
 const char* const kRootPrefix = "HKEY_CURRENT_USER";
 
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
 }
 
 std::mutex pathMutex;
@@ -150,14 +150,27 @@ bool keyFromSection(const std::string& section, std::string& key) {
 
 }  // namespace
 
+void RegistryHive::Key::set(const std::string& name, RegValue value) {
+    const auto [it, added] = index.try_emplace(lowerAscii(name), values.size());
+    if (added)
+        values.emplace_back(name, std::move(value));
+    else
+        values[it->second].second = std::move(value);
+}
+
 RegistryHive::Key* RegistryHive::find(const std::string& key) {
-    for (Key& k : keys_)
-        if (equalNoCase(k.path, key)) return &k;
-    return nullptr;
+    const auto it = index_.find(lowerAscii(key));
+    return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 const RegistryHive::Key* RegistryHive::find(const std::string& key) const {
     return const_cast<RegistryHive*>(this)->find(key);
+}
+
+RegistryHive::Key& RegistryHive::add(const std::string& key) {
+    const auto [it, added] = index_.try_emplace(lowerAscii(key), keys_.size());
+    if (added) keys_.push_back({key, {}, {}});
+    return keys_[it->second];
 }
 
 bool RegistryHive::hasKey(const std::string& key) const { return find(key) != nullptr; }
@@ -167,7 +180,7 @@ void RegistryHive::createKey(const std::string& key) {
     for (;;) {
         const size_t slash = key.find('\\', pos);
         const std::string prefix = key.substr(0, slash);
-        if (!prefix.empty() && !find(prefix)) keys_.push_back({prefix, {}});
+        if (!prefix.empty()) add(prefix);
         if (slash == std::string::npos) return;
         pos = slash + 1;
     }
@@ -176,73 +189,79 @@ void RegistryHive::createKey(const std::string& key) {
 const RegValue* RegistryHive::value(const std::string& key, const std::string& name) const {
     const Key* k = find(key);
     if (!k) return nullptr;
-    for (const auto& [valueName, value] : k->values)
-        if (equalNoCase(valueName, name)) return &value;
-    return nullptr;
+    const auto it = k->index.find(lowerAscii(name));
+    return it == k->index.end() ? nullptr : &k->values[it->second].second;
 }
 
 bool RegistryHive::setValue(const std::string& key, const std::string& name, RegValue value) {
     Key* k = find(key);
     if (!k) return false;
-    for (auto& [valueName, existing] : k->values) {
-        if (equalNoCase(valueName, name)) {
-            existing = std::move(value);
-            return true;
-        }
-    }
-    k->values.emplace_back(name, std::move(value));
+    k->set(name, std::move(value));
     return true;
 }
 
 bool RegistryHive::parse(const std::string& text) {
     keys_.clear();
-    std::istringstream in(text);
+    index_.clear();
+    auto fail = [this] {
+        keys_.clear();
+        index_.clear();
+        return false;
+    };
     std::string line, logical;
+    bool continued = false;  // the previous line ended a hex value's line with '\'
     bool sawHeader = false;
     Key* current = nullptr;
-    while (std::getline(in, line)) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Long hex data continues on the next line after a trailing backslash.
-        if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
-            logical += line.substr(0, line.size() - 1);
+        if (continued) {
+            // A continuation line: its indentation is layout, not data.
+            const size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos) logical.append(line, first);
+        } else {
+            logical = line;
+        }
+        // Long hex data goes on over the next lines, each but the last ending in '\'.
+        continued = !logical.empty() && logical.back() == '\\' &&
+                    (continued || logical.find("=hex") != std::string::npos);
+        if (continued) {
+            logical.pop_back();
             continue;
         }
-        if (!logical.empty()) {
-            const size_t start = line.find_first_not_of(" \t");
-            logical += start == std::string::npos ? "" : line.substr(start);
-            line.swap(logical);
-            logical.clear();
-        }
         if (!sawHeader) {
-            if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-            if (line.empty()) continue;
-            if (line != kHeader) return keys_.clear(), false;
+            if (logical.rfind("\xEF\xBB\xBF", 0) == 0) logical.erase(0, 3);
+            if (logical.empty()) continue;
+            if (logical != kHeader) return fail();
             sawHeader = true;
             continue;
         }
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            if (line.back() != ']') return keys_.clear(), false;
+        if (logical.empty() || logical[0] == ';') continue;
+        if (logical[0] == '[') {
+            if (logical.back() != ']') return fail();
             std::string key;
-            if (!keyFromSection(line.substr(1, line.size() - 2), key)) return keys_.clear(), false;
-            if (!find(key)) keys_.push_back({key, {}});
-            current = find(key);
+            if (!keyFromSection(logical.substr(1, logical.size() - 2), key)) return fail();
+            current = &add(key);
             continue;
         }
-        if (!current) return keys_.clear(), false;
+        if (!current) return fail();
         std::string name;
         size_t pos = 0;
-        if (line[0] == '@') {
+        if (logical[0] == '@') {
             pos = 1;
-        } else if (!unquote(line, pos, name)) {
-            return keys_.clear(), false;
+        } else if (!unquote(logical, pos, name)) {
+            return fail();
         }
-        if (pos >= line.size() || line[pos] != '=') return keys_.clear(), false;
+        if (pos >= logical.size() || logical[pos] != '=') return fail();
         RegValue value;
-        if (!parseData(line.substr(pos + 1), value)) return keys_.clear(), false;
-        current->values.emplace_back(name, std::move(value));
+        if (!parseData(logical.substr(pos + 1), value)) return fail();
+        current->set(name, std::move(value));
     }
-    if (!logical.empty()) return keys_.clear(), false;
+    if (continued) return fail();
     return sawHeader || text.empty();
 }
 
@@ -274,20 +293,42 @@ std::string RegistryHive::serialize() const {
     return out;
 }
 
+namespace {
+
+// The home folder that the password database gives for our effective user, or empty.
+std::string passwordHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int error;
+    while ((error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || !entry.pw_dir) return {};
+    return entry.pw_dir;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path == "/" ? std::string() : path;
+}
+
+}  // namespace
+
 std::string userHivePath() {
     {
         std::lock_guard lock(pathMutex);
         if (!hivePathOverride.empty()) return hivePathOverride;
     }
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    return base + "/quorvex/user.reg";
+    if (config && config[0] == '/') return withoutTrailingSlash(config) + "/quorvex/user.reg";
+    // Without a usable $HOME the password database knows our home; a shared folder
+    // such as /tmp would let any local user plant our settings.
+    const char* homeVariable = std::getenv("HOME");
+    std::string home = homeVariable && homeVariable[0] == '/' ? homeVariable : passwordHome();
+    if (home.empty() || home[0] != '/') return {};
+    return withoutTrailingSlash(home) + "/.config/quorvex/user.reg";
 }
 
 void setUserHivePath(const std::string& path) {
@@ -330,12 +371,36 @@ private:
     int fd_ = -1;
 };
 
-enum class FileRead { Ok, Missing, Failed };
+// Why a folder or file with this status may not hold our settings, or null.
+const char* untrusted(const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return nullptr;
+    if (st.st_uid != 0) return "is owned by another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "may be changed by other users";
+    return nullptr;
+}
+
+std::string refusalText(const char* what, const std::string& path, const char* why) {
+    return std::string("The settings ") + what + " " + path + " " + why +
+           ": settings are not read from it or saved to it, the defaults are used";
+}
+
+enum class FileRead { Ok, Missing, Failed, Refused };
 
 FileRead readWhole(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    // Judged on the file actually opened, so that swapping it after a check gains nothing.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileRead::Failed;
+    }
+    if (untrusted(st)) {
+        ::close(fd);
+        return FileRead::Refused;
+    }
     text.clear();
+    text.reserve(size_t(st.st_size));
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -364,16 +429,38 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-HiveRead readHive(const std::string& path, RegistryHive& hive) {
-    hive = RegistryHive();
-    HiveLock lock(path, false);
-    std::string text;
-    switch (readWhole(path, text)) {
-        case FileRead::Missing: return HiveRead::Missing;
-        case FileRead::Failed: return HiveRead::Unreadable;
-        case FileRead::Ok: break;
+std::string hiveRefusal(const std::string& path) {
+    if (path.empty())
+        return "No home folder is known for this user: settings are not read or saved, the defaults are used";
+    struct stat st;
+    const std::string dir = parentDirectory(path);
+    // A missing folder is made by us, for us alone, when settings are first saved.
+    if (::stat(dir.c_str(), &st) == 0)
+        if (const char* why = untrusted(st)) return refusalText("folder", dir, why);
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0)
+            return refusalText("file", path, "is owned by another user");
+        if (::stat(path.c_str(), &st) == 0)
+            if (const char* why = untrusted(st)) return refusalText("file", path, why);
     }
-    return hive.parse(text) ? HiveRead::Loaded : HiveRead::Unreadable;
+    return {};
+}
+
+HiveRead readHive(const std::string& path, RegistryHive& hive, std::string* refusal) {
+    hive = RegistryHive();
+    std::string why = hiveRefusal(path);
+    if (why.empty()) {
+        HiveLock lock(path, false);
+        std::string text;
+        switch (readWhole(path, text)) {
+            case FileRead::Missing: return HiveRead::Missing;
+            case FileRead::Failed: return HiveRead::Unreadable;
+            case FileRead::Refused: why = hiveRefusal(path); break;
+            case FileRead::Ok: return hive.parse(text) ? HiveRead::Loaded : HiveRead::Unreadable;
+        }
+    }
+    if (refusal) *refusal = why.empty() ? refusalText("file", path, "changed while it was read") : why;
+    return HiveRead::Refused;
 }
 
 bool updateHive(const std::string& path, const std::function<bool(RegistryHive&)>& change,
@@ -382,15 +469,18 @@ bool updateHive(const std::string& path, const std::function<bool(RegistryHive&)
         if (error) *error = code;
         return false;
     };
+    if (path.empty()) return fail(ERROR_ACCESS_DENIED);
     const std::string dir = parentDirectory(path);
     if (!makeDirectories(dir)) return fail(ERROR_ACCESS_DENIED);
+    // Nothing is created in, read from or written to a folder that others control.
+    if (!hiveRefusal(path).empty()) return fail(ERROR_ACCESS_DENIED);
     HiveLock lock(path, true);
     if (!lock.locked()) return fail(ERROR_ACCESS_DENIED);
 
     RegistryHive hive;
     std::string text;
     const FileRead read = readWhole(path, text);
-    if (read == FileRead::Failed) return fail(ERROR_ACCESS_DENIED);
+    if (read == FileRead::Failed || read == FileRead::Refused) return fail(ERROR_ACCESS_DENIED);
     if (read == FileRead::Ok && !hive.parse(text)) {
         // Keep what we cannot read beside the new file rather than overwrite it.
         const std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));

@@ -137,29 +137,17 @@ void CSizeOptionsDlg::enableForType(int type) {
 
 void CSizeOptionsDlg::OnOK() {
     if (!DoDataExchange(true)) return;
-    const char* failure = nullptr;
-    switch (selectedType) {
-        case CResizeObj::ISO_RATIO:
-            if (!ratioPercentInRange(isoRatioPercent)) failure = RATIO_RANGE_TEXT;
-            break;
-        case CResizeObj::ISO_FIXED_W:
-            if (!sizeInRange(isoFixedW)) failure = FIXED_WIDTH_RANGE_TEXT;
-            break;
-        case CResizeObj::ISO_FIXED_H:
-            if (!sizeInRange(isoFixedH)) failure = FIXED_HEIGHT_RANGE_TEXT;
-            break;
-        case CResizeObj::ANI_RATIO:
-            if (!ratioPercentInRange(aniRatioWPercent) || !ratioPercentInRange(aniRatioHPercent))
-                failure = RATIO_RANGE_TEXT;
-            break;
-        case CResizeObj::ANI_FIXED:
-            if (!sizeInRange(aniFixedW))
-                failure = CUSTOM_WIDTH_RANGE_TEXT;
-            else if (!sizeInRange(aniFixedH))
-                failure = CUSTOM_HEIGHT_RANGE_TEXT;
-            break;
-        default: break;
-    }
+    // Only the selected type's parameters are checked, by the rules stored settings obey.
+    CResizeObj entered;
+    entered.setIsoRatio(isoRatioPercent / 100);
+    entered.setIsoFixedW(isoFixedW);
+    entered.setIsoFixedH(isoFixedH);
+    entered.setIsoStd(isoStd);
+    entered.setAniRatio(aniRatioWPercent / 100, aniRatioHPercent / 100);
+    entered.setAniFixed(aniFixedW, aniFixedH);
+    entered.setAniStd(aniStd);
+    entered.setType(selectedType);
+    const char* failure = resizeParameterProblem(entered);
     if (failure) {
         platform::messageBox(failure);
         return;

@@ -485,7 +485,14 @@ bool CvarnoDlg::readQualityFromEdit() {
 void CvarnoDlg::loadSettings() {
     CStoredSettings stored;
     stored.job = job;
-    if (!::loadSettings(stored)) return;
+    CSettingsLoad report;
+    const bool loaded = ::loadSettings(stored, &report);
+    // One box at start-up: why the file was refused, or which values were reset.
+    const std::string notice = settingsLoadNotice(report);
+    if (!loaded) {
+        if (!notice.empty()) platform::messageBox(notice);
+        return;
+    }
     job = stored.job;
     controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
     controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
@@ -493,6 +500,7 @@ void CvarnoDlg::loadSettings() {
     controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
     qualitySpin()->setPos(job.jpegQuality & 0xFFFF);
     controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    if (!notice.empty()) platform::messageBox(notice);
 }
 
 void CvarnoDlg::saveSettings() {

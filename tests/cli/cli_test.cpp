@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -212,6 +217,163 @@ TEST_F(Batch, StartsFromTheWindowsSettings) {
     EXPECT_EQ(lines(r.out), std::vector<std::string>{"/a.jpg\t40\t30\t7\t3\t" + out + "/a_w.jpg"}) << r.err;
     EXPECT_EQ(lines(overridden.out).size(), 3u);
     EXPECT_NE(overridden.out.find(out + "/a_o.jpg"), std::string::npos);
+}
+
+// A settings file as the window writes it, for the given value lines.
+std::string settingsFile(const std::string& valueLines) {
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvex\\Settings]\n" + valueLines;
+}
+std::string hexOf(const void* data, size_t size) {
+    std::string out = "hex:";
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<const unsigned char*>(data)[i]);
+        out += byte;
+    }
+    return out;
+}
+std::string dbl(const char* name, double v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 8) + "\n"; }
+std::string num(const char* name, std::int32_t v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 4) + "\n"; }
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// quorvex-batch run as another user (a child that gives up root), with its own
+// XDG_CONFIG_HOME; nullopt when that user cannot be taken on.
+std::optional<Result> runAs(uid_t uid, const std::string& config, const std::vector<std::string>& args) {
+    TempDir io;
+    ::chmod(io.path().c_str(), 0777);
+    const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(120);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::vector<std::string> all = {QV_BATCH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(QV_BATCH, argv.data());
+        ::_exit(121);
+    }
+    ::close(out);
+    ::close(err);
+    Result r;
+    r.status = exitStatus(pid);
+    if (r.status == 120) return std::nullopt;
+    r.out = readFile(io / "out");
+    r.err = readFile(io / "err");
+    return r;
+}
+
+// Stored values outside the ranges that typed options must keep are not obeyed: each
+// falls back to its default, and one line on standard error names them.
+TEST_F(Batch, StoredValuesOutOfRangeAreResetAndNamedOnce) {
+    const std::string config = tmp / "config";
+    const std::string notice = "Some stored settings were out of range and have been reset to their defaults: ";
+    struct Case {
+        const char* what;
+        std::string values;
+        std::vector<std::string> extra;
+        int status;
+        std::string outPart;  // expected in standard output (dry-run line or summary)
+        std::string named;    // the value names in the notice
+    };
+    const Case cases[] = {
+        // A geometry whose own value was reset is no geometry: nothing runs at a size nobody chose.
+        {"ratio 2000 %", num("ResizeType", 0) + dbl("IsoRatio", 20), {"--dry-run"}, 2, "", "IsoRatio, ResizeType"},
+        {"ratio infinite", num("ResizeType", 0) + dbl("IsoRatio", std::numeric_limits<double>::infinity()), {"--dry-run"}, 2,
+         "", "IsoRatio, ResizeType"},
+        {"ratio 1e300", num("ResizeType", 4) + dbl("AniRatioW", 1e300) + dbl("AniRatioH", 0.5), {"--dry-run"}, 2, "",
+         "AniRatioW, ResizeType"},
+        {"another type's value", num("ResizeType", 1) + num("IsoFixedW", 20) + dbl("IsoRatio", 1e300), {"--dry-run"}, 0,
+         "/a.jpg\t40\t30\t20\t15\t", "IsoRatio"},
+        {"fixed width 100000", num("ResizeType", 1) + num("IsoFixedW", 100000), {"--dry-run"}, 2, "",
+         "IsoFixedW, ResizeType"},
+        {"size 70000 x 70000", num("ResizeType", 5) + num("AniFixedW", 70000) + num("AniFixedH", 70000), {"--dry-run"},
+         2, "", "AniFixedW, AniFixedH, ResizeType"},
+        {"an option replaces the reset geometry", num("ResizeType", 1) + num("IsoFixedW", 100000),
+         {"--dry-run", "--width", "20"}, 0, "/a.jpg\t40\t30\t20\t15\t", "IsoFixedW, ResizeType"},
+        {"quality 500, method 9", num("ResizeType", 0) + dbl("IsoRatio", 0.5) + num("JPEGQuality", 500) +
+                                      num("Method", 9),
+         {"--progress", "none"}, 0, "3 written", "JPEGQuality, Method"},
+    };
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(config + "/quorvex/user.reg", settingsFile(c.values));
+        std::filesystem::remove_all(out);
+        std::vector<std::string> args = {"--use-settings"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {in, out});
+        const Result r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.outPart), std::string::npos) << r.out;
+        EXPECT_EQ(occurrences(r.err, notice), 1u) << r.err;
+        EXPECT_NE(r.err.find(notice + c.named + "\n"), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find(NO_GEOMETRY_TEXT), std::string::npos) << r.err;
+        }
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// A settings folder that another user controls is not read: the terminal says why
+// once and goes on with the options alone. Run as root (giving the folder away) and as
+// an unprivileged user (uid 65534) facing folders of root.
+TEST_F(Batch, SettingsOthersControlAreNotRead) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root can give a folder to another user (uid 65534) or run as one";
+    ::chmod(tmp.path().c_str(), 0755);  // the unprivileged user must reach the images
+    const std::string stored = settingsFile(num("ResizeType", 5) + num("AniFixedW", 7) + num("AniFixedH", 3));
+    struct Case {
+        const char* what;
+        uid_t runAs, dirOwner;
+        mode_t dirMode;
+        const char* refusal;  // part of the reason on standard error, null when the settings are read
+    };
+    const Case cases[] = {
+        {"root, folder of another user", 0, 65534, 0700, "is owned by another user"},
+        {"root, own folder", 0, 0, 0700, nullptr},
+        {"user, root's folder writable by all", 65534, 0, 0777, "may be changed by other users"},
+        {"user, root's folder read-only to others", 65534, 0, 0755, nullptr},
+        {"user, own folder", 65534, 65534, 0700, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        ::chmod(home.path().c_str(), 0755);
+        const std::string config = home / "config", dir = config + "/quorvex";
+        writeFile(dir + "/user.reg", stored);
+        ASSERT_EQ(::chown((dir + "/user.reg").c_str(), c.dirOwner, 65534), 0);
+        ASSERT_EQ(::chown(dir.c_str(), c.dirOwner, 65534), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.dirMode), 0);
+        const std::vector<std::string> args = {"--use-settings", "--dry-run", "--no-recursive", in, out};
+        std::optional<Result> r;
+        if (c.runAs == 0) {
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            r = run(args);
+            ::unsetenv("XDG_CONFIG_HOME");
+        } else {
+            r = runAs(c.runAs, config, args);
+        }
+        ASSERT_TRUE(r) << "could not run as uid " << c.runAs;
+        if (c.refusal) {
+            EXPECT_EQ(r->status, 2);
+            EXPECT_EQ(occurrences(r->err, c.refusal), 1u) << r->err;
+            EXPECT_NE(r->err.find(NO_GEOMETRY_TEXT), std::string::npos) << "the stored geometry is not used";
+        } else {
+            EXPECT_EQ(r->status, 0) << r->err;
+            EXPECT_EQ(lines(r->out), std::vector<std::string>{"/a.jpg\t40\t30\t7\t3\t" + out + "/a.jpg"}) << r->err;
+        }
+        EXPECT_EQ(readFile(dir + "/user.reg"), stored);
+    }
 }
 
 TEST_F(Batch, HostileInputIsSkippedAndTheRestWritten) {

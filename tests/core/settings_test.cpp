@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <limits>
+
 #include "core/registry_key.h"
 #include "core/settings_store.h"
 #include "platform/filesystem.h"
@@ -91,18 +95,173 @@ TEST_F(Settings, ValuesWrittenByOtherToolsOrByHand) {
     putRaw("IsoStd", RegValue{REG_BINARY, {9, 0, 0, 0}});                // out of range: 3
     putRaw("AniStd", RegValue{REG_BINARY, {5, 0, 0, 0}});
     putRaw("Method", RegValue{REG_BINARY, {1, 2, 3, 4, 5}});             // too long: default
-    putRaw("ResizeType", RegValue{REG_BINARY, {9, 0, 0, 0}});            // taken unchanged
+    putRaw("ResizeType", RegValue{REG_BINARY, {9, 0, 0, 0}});            // no type: undefined
     putRaw("RecursiveSearch", RegValue{REG_BINARY, {7, 0, 0, 0}});       // the number as stored
     CStoredSettings s;
-    ASSERT_TRUE(loadSettings(s));
+    CSettingsLoad report;
+    ASSERT_TRUE(loadSettings(s, &report));
     EXPECT_EQ(s.job.jpegQuality, 95);
     EXPECT_EQ(s.job.inputDirectory, "");
     EXPECT_EQ(s.job.resize.isoStd, 3);
     EXPECT_EQ(s.job.resize.aniStd, 5);
     EXPECT_EQ(s.job.method, 0);
-    EXPECT_EQ(s.job.resize.type, 9);
+    EXPECT_EQ(s.job.resize.type, CResizeObj::UNDEFINED);
     EXPECT_EQ(s.recursiveCheck, 7);
     EXPECT_TRUE(s.job.recursiveSearch);
+    EXPECT_EQ(report.reset, (std::vector<std::string>{"ResizeType", "IsoStd"}));
+}
+
+// The value lines of a hand-edited settings file.
+std::string settingsFile(const std::string& valueLines) {
+    return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quorvex\\Settings]\r\n" +
+           valueLines;
+}
+
+std::string hexOf(const void* data, size_t size) {
+    std::string out = "hex:";
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<const unsigned char*>(data)[i]);
+        out += byte;
+    }
+    return out;
+}
+std::string dbl(const char* name, double v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 8) + "\n"; }
+std::string num(const char* name, std::int32_t v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 4) + "\n"; }
+std::string str(const char* name, const std::string& v) { return "\"" + std::string(name) + "\"=\"" + v + "\"\n"; }
+
+// Every stored value is held to the range that typed input must keep: one outside it
+// gets its default and is named, once; a value at its own default is no error; a type
+// whose own parameters are then unusable becomes undefined.
+TEST_F(Settings, StoredValuesOutsideTheirRangesFallBackToTheirDefaults) {
+    using V = std::vector<std::string>;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::string values;
+        std::function<void(const CJobSettings&)> check;
+        V reset;
+    };
+    const Case cases[] = {
+        {"ratio 2000 %: no geometry, never a run at a size nobody chose", num("ResizeType", 0) + dbl("IsoRatio", 20),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoRatio, 1.0);
+             EXPECT_EQ(j.resize.type, CResizeObj::UNDEFINED);
+         },
+         {"IsoRatio", "ResizeType"}},
+        {"another type's ratio out of range: the type stays", num("ResizeType", 1) + num("IsoFixedW", 20) + dbl("IsoRatio", 20),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.type, CResizeObj::ISO_FIXED_W);
+             EXPECT_EQ(j.resize.computeNewSize(40, 30), (CImageSize{20, 15}));
+         },
+         {"IsoRatio"}},
+        {"ratio infinite, huge, not a number",
+         dbl("IsoRatio", inf) + dbl("AniRatioW", 1e300) + dbl("AniRatioH", nan) + num("ResizeType", 4),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoRatio, 1.0);
+             EXPECT_EQ(j.resize.aniRatioW, 1.0);
+             EXPECT_EQ(j.resize.aniRatioH, 1.0);
+             EXPECT_EQ(j.resize.type, CResizeObj::UNDEFINED);
+         },
+         {"IsoRatio", "AniRatioW", "AniRatioH", "ResizeType"}},
+        {"ratio -inf, negative, 0.09 %", dbl("IsoRatio", -inf) + dbl("AniRatioW", -0.5) + dbl("AniRatioH", 0.0009),
+         [](const CJobSettings&) {}, {"IsoRatio", "AniRatioW", "AniRatioH"}},
+        {"ratios at both bounds are kept", dbl("IsoRatio", 0.1 / 100) + dbl("AniRatioW", 10) + dbl("AniRatioH", 0.001),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoRatio, 0.1 / 100);
+             EXPECT_EQ(j.resize.aniRatioW, 10.0);
+         },
+         {}},
+        {"fixed width 100000: no geometry", num("ResizeType", 1) + num("IsoFixedW", 100000),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoFixedW, 0);
+             EXPECT_EQ(j.resize.type, CResizeObj::UNDEFINED);
+         },
+         {"IsoFixedW", "ResizeType"}},
+        {"custom size 70000 x 70000: no geometry", num("ResizeType", 5) + num("AniFixedW", 70000) + num("AniFixedH", 70000),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.aniFixedW, 0);
+             EXPECT_EQ(j.resize.aniFixedH, 0);
+             EXPECT_EQ(j.resize.type, CResizeObj::UNDEFINED);
+         },
+         {"AniFixedW", "AniFixedH", "ResizeType"}},
+        {"fixed height -5 under another type", num("ResizeType", 5) + num("IsoFixedH", -5) + num("AniFixedW", 10000) +
+                                                 num("AniFixedH", 1),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoFixedH, 0);
+             EXPECT_EQ(j.resize.type, CResizeObj::ANI_FIXED);
+             EXPECT_EQ(j.resize.aniFixedW, 10000);
+         },
+         {"IsoFixedH"}},
+        {"sizes never set are at their default", num("ResizeType", 3) + num("IsoFixedW", 0) + num("AniFixedH", 0),
+         [](const CJobSettings& j) { EXPECT_EQ(j.resize.type, CResizeObj::ISO_STD); }, {}},
+        {"type pointing at a width never set", num("ResizeType", 1) + num("IsoFixedW", 0),
+         [](const CJobSettings& j) { EXPECT_EQ(j.resize.type, CResizeObj::UNDEFINED); }, {"ResizeType"}},
+        {"type 8", num("ResizeType", 8), [](const CJobSettings& j) { EXPECT_EQ(j.resize.type, 7); },
+         {"ResizeType"}},
+        {"type -1", num("ResizeType", -1), [](const CJobSettings& j) { EXPECT_EQ(j.resize.type, 7); }, {"ResizeType"}},
+        {"standard index 9 and 5", num("IsoStd", 9) + num("AniStd", 5),
+         [](const CJobSettings& j) {
+             EXPECT_EQ(j.resize.isoStd, 3);
+             EXPECT_EQ(j.resize.aniStd, 5);
+         },
+         {"IsoStd"}},
+        {"quality 0", num("JPEGQuality", 0), [](const CJobSettings& j) { EXPECT_EQ(j.jpegQuality, 80); },
+         {"JPEGQuality"}},
+        {"quality 101", num("JPEGQuality", 101), [](const CJobSettings& j) { EXPECT_EQ(j.jpegQuality, 80); },
+         {"JPEGQuality"}},
+        {"quality 1 and 100 pass", num("JPEGQuality", 100), [](const CJobSettings& j) { EXPECT_EQ(j.jpegQuality, 100); },
+         {}},
+        {"method 6", num("Method", 6), [](const CJobSettings& j) { EXPECT_EQ(j.method, 0); }, {"Method"}},
+        {"method -1", num("Method", -1), [](const CJobSettings& j) { EXPECT_EQ(j.method, 0); }, {"Method"}},
+        {"method 5", num("Method", 5), [](const CJobSettings& j) { EXPECT_EQ(j.method, 5); }, {}},
+        {"append text with a space", str("TextToAppend", "a b"),
+         [](const CJobSettings& j) { EXPECT_EQ(j.textToAppend, ""); }, {"TextToAppend"}},
+        {"append text leaving the folder", str("TextToAppend", "/../../x"),
+         [](const CJobSettings& j) { EXPECT_EQ(j.textToAppend, ""); }, {"TextToAppend"}},
+        {"append text in the set", str("TextToAppend", "abc-1_Z"),
+         [](const CJobSettings& j) { EXPECT_EQ(j.textToAppend, "abc-1_Z"); }, {}},
+        {"pixel limit 0", num("MaxMegapixels", 0),
+         [](const CJobSettings& j) { EXPECT_EQ(j.maxMegapixels, CJobSettings::DEFAULT_MAX_MEGAPIXELS); },
+         {"MaxMegapixels"}},
+        {"pixel limit 1", num("MaxMegapixels", 1), [](const CJobSettings& j) { EXPECT_EQ(j.maxMegapixels, 1); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(userHivePath(), settingsFile(c.values));
+        CStoredSettings s;
+        CSettingsLoad report;
+        ASSERT_TRUE(loadSettings(s, &report));
+        c.check(s.job);
+        EXPECT_EQ(report.reset, c.reset);
+        EXPECT_EQ(report.refusal, "");
+    }
+}
+
+TEST_F(Settings, OneNoticePerLoad) {
+    CSettingsLoad report;
+    EXPECT_EQ(settingsLoadNotice(report), "");
+    report.reset = {"IsoRatio", "IsoFixedW"};
+    EXPECT_EQ(settingsLoadNotice(report),
+              "Some stored settings were out of range and have been reset to their defaults: IsoRatio, IsoFixedW");
+    report.refusal = "refused";
+    EXPECT_EQ(settingsLoadNotice(report), "refused");
+}
+
+// The format wraps long hex data over several lines; a file written so by an export or
+// by hand loads whole, and the next save keeps it in place instead of moving it aside.
+TEST_F(Settings, WrappedValuesLoadAndTheFileStaysInPlace) {
+    writeFile(userHivePath(), settingsFile("\"IsoRatio\"=hex:00,00,00,00,\\\r\n  00,00,\\\r\n  e0,\\\r\n  3f\r\n" +
+                                           num("ResizeType", 0) + num("JPEGQuality", 91)));
+    CStoredSettings s;
+    CSettingsLoad report;
+    ASSERT_TRUE(loadSettings(s, &report));
+    EXPECT_EQ(s.job.resize.isoRatio, 0.5);
+    EXPECT_EQ(s.job.jpegQuality, 91);
+    EXPECT_TRUE(report.reset.empty());
+    saveSettings(s);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(userHivePath()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
 }
 
 TEST_F(Settings, LongDirectoryIsNotSavedAndTheOldOneComesBack) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "core/settings_store.h"
 #include "core/validation.h"
@@ -359,6 +360,60 @@ TEST_F(MainWindow, QuitSavesTheCloseBoxDoesNot) {
     loadSettings(s);
     EXPECT_EQ(s.job.textToAppend, "_q");
     EXPECT_EQ(s.job.jpegQuality, 42);
+}
+
+// Stored values outside the ranges of typed input: the window starts with their
+// defaults and says so in one box; after Quit they are stored in range and the next
+// start says nothing.
+TEST_F(MainWindow, OutOfRangeSettingsAreResetWithOneBox) {
+    auto hex = [](const char* name, const void* data, size_t size) {
+        std::string line = "\"" + std::string(name) + "\"=hex:";
+        char byte[4];
+        for (size_t i = 0; i < size; ++i) {
+            std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<const unsigned char*>(data)[i]);
+            line += byte;
+        }
+        return line + "\n";
+    };
+    const double ratio = 20;
+    const std::int32_t type = CResizeObj::ISO_FIXED_W, width = 100000, quality = 0;
+    writeFile(tmp / "config/user.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvex\\Settings]\n"
+              "\"TextToAppend\"=\"a b\"\n" +
+                  hex("ResizeType", &type, 4) + hex("IsoRatio", &ratio, 8) + hex("IsoFixedW", &width, 4) +
+                  hex("JPEGQuality", &quality, 4));
+    {
+        auto w = open();
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Some stored settings were out of range and have been "
+                                                          "reset to their defaults: TextToAppend, JPEGQuality, "
+                                                          "IsoRatio, IsoFixedW, ResizeType"});
+        EXPECT_EQ(text(*w, 1051), "");
+        EXPECT_EQ(text(*w, 1056), "80");
+        EXPECT_EQ(text(*w, 1042), "Resize dimensions not yet defined");
+        w->controlAs<QPushButton>(1015)->click();
+    }
+    boxes.clear();
+    auto again = open();
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+// A settings folder of another user is not read; the window says why in one box and
+// the Quit that follows writes nothing there.
+TEST_F(MainWindow, SettingsFolderOfAnotherUserIsRefusedWithOneBox) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: only root can give a folder to another user (uid 65534)";
+    store(in, out, CResizeObj::ISO_RATIO);
+    const std::string dir = tmp / "config";
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    const std::string before = readFile(dir + "/user.reg");
+    {
+        auto w = open();
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_NE(boxes.texts()[0].find("The settings folder " + dir + " is owned by another user"), std::string::npos)
+            << boxes.texts()[0];
+        EXPECT_EQ(text(*w, 1004), "") << "nothing is read";
+        w->controlAs<QPushButton>(1015)->click();
+    }
+    EXPECT_EQ(readFile(dir + "/user.reg"), before) << "nothing is written";
 }
 
 // A worker's message box while the window waits for that worker: the box is shown and
