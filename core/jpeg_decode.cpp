@@ -105,8 +105,9 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
                 result.detail = m;
                 return result;
             }
-        result.status = CDecodeStatus::NotJpeg;
-        if (!messages.empty()) result.detail = messages.front();
+        // The header was read: what stops the decoder now is damaged data.
+        result.status = CDecodeStatus::Damaged;
+        result.detail = messages.empty() ? "the image data cannot be decoded" : messages.front();
         return result;
     }
     result.status = CDecodeStatus::Ok;

@@ -16,12 +16,12 @@ enum class CDecodeStatus {
     NotJpeg,         // no JPEG header the decoder accepts
     OverPixelLimit,  // the header declares more pixels than allowed
     TooSmallForSize, // far fewer bytes than any JPEG of the declared size needs
-    Damaged,         // decoded, but the data was cut short or corrupt: the bitmap is kept
+    Damaged,         // the data is cut short or corrupt; the bitmap is kept when it decoded
     OutOfMemory,
 };
 
 struct CDecodeResult {
-    BitmapPtr bitmap;  // set for Ok and Damaged
+    BitmapPtr bitmap;  // set for Ok, and for Damaged when the decoder got through
     CDecodeStatus status = CDecodeStatus::Unreadable;
     std::string detail;  // the system's or the decoder's words, when there are some
     int declaredWidth = 0, declaredHeight = 0;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <filesystem>
 
@@ -106,12 +112,96 @@ TEST_F(Scan, LinkToAnotherDirectoryIsFollowed) {
     EXPECT_EQ(rows(images).at(7), "/link/far.jpg");
 }
 
-TEST_F(Scan, UnreadableSubDirectoryContributesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-    std::filesystem::permissions(tmp / "b", std::filesystem::perms::none);
-    const auto images = scanImages(tmp.path(), true);
-    std::filesystem::permissions(tmp / "b", std::filesystem::perms::owner_all);
-    EXPECT_EQ(images.size(), 6u);
+// What a scan finds when another user runs it: a child that gives up root (uid 65534)
+// scans and reports "<hits> <problem folder>:<errno>...". Empty when no such user can be taken on.
+std::string scanAsNobody(const std::string& root) {
+    int fds[2];
+    if (::geteuid() != 0 || ::pipe(fds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        std::vector<CScanProblem> problems;
+        std::string report = std::to_string(scanImages(root, true, &problems).size());
+        for (const CScanProblem& p : problems) report += " " + p.directory + ":" + std::to_string(p.error);
+        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : std::string();
+}
+
+TEST_F(Scan, UnreadableFoldersAreNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the scan as another user (uid 65534)";
+    ::chmod(tmp.path().c_str(), 0755);
+    for (const char* d : {"b", "b/deeper", ".secret", "x.jpg"}) ::chmod((tmp / d).c_str(), 0755);
+    // Not readable at all, and listable but not searchable: both leave images out.
+    ::chmod((tmp / "b").c_str(), 0700);
+    ::chmod((tmp / ".secret").c_str(), 0744);
+    const std::string report = scanAsNobody(tmp.path());
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report, "5 " + tmp / ".secret" + ":" + std::to_string(EACCES) + " " + tmp / "b" + ":" +
+                          std::to_string(EACCES));
+}
+
+TEST_F(Scan, FolderPastThePathLimitIsNamed) {
+    // Built with relative steps, since its full path is longer than the system takes.
+    std::string deep = tmp / "long";
+    std::filesystem::create_directory(deep);
+    const int top = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = top;
+    const std::string part(200, 'd');
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(::mkdirat(fd, part.c_str(), 0755), 0);
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd != top) ::close(fd);
+        fd = next;
+        deep += "/" + part;
+    }
+    const int file = ::openat(fd, "lost.jpg", O_WRONLY | O_CREAT, 0644);
+    ::close(file);
+    ::close(fd);
+    ::close(top);
+    std::vector<CScanProblem> problems;
+    const auto images = scanImages(tmp.path(), true, &problems);
+    EXPECT_EQ(images.size(), 8u);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].error, ENAMETOOLONG);
+    EXPECT_GT(problems[0].directory.size(), size_t(PATH_MAX));
+    EXPECT_NE(unreadableFoldersText(problems).find("File name too long"), std::string::npos);
+    std::filesystem::remove_all(tmp / "long");
+}
+
+// Folders that link to one another: each real folder is walked once, so k folders give
+// k images, not k! copies.
+TEST(ScanLinks, SiblingLinksWalkEachFolderOnce) {
+    TempDir tmp;
+    const int k = 6;
+    for (int i = 0; i < k; ++i) writeFile(tmp / ("f" + std::to_string(i) + "/img.jpg"), "x");
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j)
+            if (i != j)
+                std::filesystem::create_directory_symlink(tmp / ("f" + std::to_string(j)),
+                                                          tmp / ("f" + std::to_string(i) + "/to" + std::to_string(j)));
+    std::vector<CScanProblem> problems;
+    EXPECT_EQ(scanImages(tmp.path(), true, &problems).size(), size_t(k));
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST(ScanLinks, OnlyRegularFilesAreImages) {
+    TempDir tmp;
+    writeFile(tmp / "real.jpg", "x");
+    ASSERT_EQ(::mkfifo((tmp / "fifo.jpg").c_str(), 0644), 0);
+    std::filesystem::create_symlink(tmp / "real.jpg", tmp / "link.jpg");
+    std::filesystem::create_symlink(tmp / "gone.jpg", tmp / "dangling.jpg");
+    std::filesystem::create_symlink("/dev/null", tmp / "device.jpg");
+    EXPECT_EQ(rows(scanImages(tmp.path(), false)), (std::vector<std::string>{"/link.jpg", "/real.jpg"}));
 }
 
 TEST(ScanRoot, RootDirectoryGivesRowsWithoutLeadingSeparator) {

@@ -3,26 +3,47 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+
 #include <filesystem>
+#include <map>
 
 #include "core/image_scan.h"
+#include "core/jpeg_decode.h"
+#include "core/jpeg_header_reader.h"
 #include "core/output_file.h"
 #include "core/processing_thread.h"
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
 #include "tests/support/images.h"
+#include "tests/support/jpeg_variants.h"
 #include "tests/support/processing_owner.h"
 #include "tests/support/recording_target.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct Owner : TestProcessingOwner {
+struct Owner : TestProcessingOwner, CRunObserver {
     Owner() { TestProcessingOwner::window = &window; }
+    CRunObserver* runObserver() const override { return const_cast<Owner*>(this); }
+    const std::vector<CImageFile>& originalImages() const override { return originals.empty() ? images : originals; }
+    void imageDone(const CImageOutcome& outcome) override { outcomes.push_back(outcome); }
     RecordingTarget window;
+    std::vector<CImageOutcome> outcomes;
+    std::vector<CImageFile> originals;
 };
+
+// Every file below a folder with its bytes, to show that a run left the originals alone.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    if (!platform::pathExists(dir)) return files;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file() && !it->is_symlink()) files[it->path()] = readFile(it->path());
+    return files;
+}
 
 class Run : public testing::Test {
 protected:
@@ -36,8 +57,18 @@ protected:
     }
     int run() {
         owner.images = scanImages(in, true);
+        owner.outcomes.clear();
         thread.owner = static_cast<CProcessingOwner*>(&owner);
-        return thread.run();
+        const auto before = snapshot(in);
+        const int result = thread.run();
+        EXPECT_EQ(snapshot(in), before) << "an original was touched";
+        return result;
+    }
+    // The outcome of the image whose relative path is given.
+    const CImageOutcome* outcomeOf(const std::string& relative) {
+        for (const CImageOutcome& o : owner.outcomes)
+            if (owner.images[o.index].relativePath == relative) return &o;
+        return nullptr;
     }
     bool decodes(const std::string& path, unsigned width) {
         Bitmap b(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
@@ -129,6 +160,188 @@ TEST_F(Run, PixelLimitIsASetting) {
     owner.settings.maxMegapixels = 2;
     run();
     EXPECT_TRUE(decodes(out + "/a.jpg", 1000));
+}
+
+TEST_F(Run, EveryImageGetsItsOutcome) {
+    writeJpeg(in + "/good.jpg", 64, 48);
+    const std::string jpeg = readFile(in + "/good.jpg");
+    const size_t sos = jpeg.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    writeFile(in + "/header-only.jpg", jpeg.substr(0, sos + 14));
+    writeFile(in + "/half.jpg", jpeg.substr(0, (sos + jpeg.size()) / 2));
+    writeFile(in + "/almost.jpg", jpeg.substr(0, jpeg.size() - 40));
+    // A run of garbage in the middle of the data, as a bad transfer leaves.
+    std::string hole = jpeg;
+    unsigned noise = 12345;
+    for (size_t i = (sos + jpeg.size()) / 2; i < (sos + jpeg.size()) / 2 + 200; ++i) hole[i] = char((noise = noise * 1103515245 + 12345) >> 16);
+    writeFile(in + "/hole.jpg", hole);
+    writeJpeg(tmp / "other.jpg", 64, 48, 9);
+    const std::string other = readFile(tmp / "other.jpg");
+    writeFile(in + "/splice.jpg", jpeg.substr(0, (sos + jpeg.size()) / 2) + other.substr(other.size() / 3));
+    writeFile(in + "/empty.jpg", "");
+    writeFile(in + "/text.jpg", "just text");
+    Bitmap png(FreeImage_Allocate(8, 8, 24));
+    FreeImage_Save(FIF_PNG, png.get(), (in + "/png.jpg").c_str(), 0);
+    // A few hundred bytes that declare 22360 x 22360: under the pixel limit, but no JPEG
+    // that small can hold that many pixels.
+    std::string declared = jpeg.substr(0, sos + 300);
+    const size_t sof = declared.find("\xFF\xC0");
+    declared[sof + 5] = declared[sof + 7] = char(22360 >> 8);
+    declared[sof + 6] = declared[sof + 8] = char(22360 & 255);
+    writeFile(in + "/declared.jpg", declared);
+    declared[sof + 5] = declared[sof + 7] = char(0xFD);
+    declared[sof + 6] = declared[sof + 8] = char(0xE8);  // 65000 x 65000: over the 500 megapixels
+    writeFile(in + "/huge.jpg", declared);
+    writeJpeg(in + "/dot.jpg", 1, 1);
+    ASSERT_EQ(::mkfifo((in + "/fifo.jpg").c_str(), 0644), 0);
+    std::filesystem::create_symlink(tmp / "nowhere.jpg", in + "/dangling.jpg");
+    owner.settings.resize.setIsoRatio(0.4);
+
+    run();
+    using K = COutcomeKind;
+    using R = COutcomeReason;
+    const struct {
+        const char* path;
+        K kind;
+        R reason;
+    } expected[] = {
+        {"/good.jpg", K::Written, R::None},          {"/header-only.jpg", K::Skipped, R::Damaged},
+        {"/half.jpg", K::Skipped, R::Damaged},       {"/almost.jpg", K::Skipped, R::Damaged},
+        {"/hole.jpg", K::Skipped, R::Damaged},       {"/splice.jpg", K::Skipped, R::Damaged},
+        {"/empty.jpg", K::Skipped, R::NotReadable},  {"/text.jpg", K::Skipped, R::NotReadable},
+        {"/png.jpg", K::Skipped, R::NotReadable},    {"/declared.jpg", K::Skipped, R::Damaged},
+        {"/huge.jpg", K::Skipped, R::OverPixelLimit}, {"/dot.jpg", K::Skipped, R::TooSmall},
+    };
+    for (const auto& e : expected) {
+        const CImageOutcome* o = outcomeOf(e.path);
+        ASSERT_TRUE(o) << e.path;
+        EXPECT_EQ(int(o->kind), int(e.kind)) << e.path << " " << o->detail;
+        EXPECT_EQ(int(o->reason), int(e.reason)) << e.path << " " << o->detail;
+        EXPECT_EQ(platform::pathExists(out + e.path), e.kind == K::Written) << e.path;
+    }
+    EXPECT_EQ(owner.outcomes.size(), owner.images.size()) << "one outcome per image";
+    EXPECT_FALSE(outcomeOf("/fifo.jpg")) << "a FIFO is not an image";
+    EXPECT_FALSE(outcomeOf("/dangling.jpg")) << "a dangling link is not an image";
+    EXPECT_EQ(outcomeOf("/good.jpg")->newWidth, 26);
+    EXPECT_NE(outcomeOf("/half.jpg")->detail.find("Premature end of JPEG file"), std::string::npos);
+    EXPECT_EQ(owner.window.messages().back().message, platform::WM_PROCESS_DONE);
+}
+
+TEST_F(Run, DamagedImagesAreWrittenOnlyWhenAsked) {
+    writeJpeg(in + "/whole.jpg", 64, 48);
+    const std::string jpeg = readFile(in + "/whole.jpg");
+    writeFile(in + "/cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
+    owner.settings.writeDamaged = true;
+    run();
+    const CImageOutcome* cut = outcomeOf("/cut.jpg");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->kind, COutcomeKind::Written);
+    EXPECT_TRUE(cut->damaged) << "still reported";
+    EXPECT_TRUE(decodes(out + "/cut.jpg", 32));
+    EXPECT_FALSE(outcomeOf("/whole.jpg")->damaged);
+}
+
+// No whole file of any coding is taken for a damaged one, and none is refused for its size.
+TEST(Decode, WholeFilesOfEveryCodingAreWhole) {
+    TempDir tmp;
+    const struct {
+        const char* what;
+        JpegVariant v;
+    } cases[] = {
+        {"baseline 4:2:0", {}},
+        {"progressive", {.progressive = true}},
+        {"restart markers", {.restartRows = 1}},
+        {"arithmetic", {.arithmetic = true}},
+        {"progressive arithmetic", {.progressive = true, .arithmetic = true}},
+        {"grey", {.grey = true}},
+        {"4:2:2", {.hSampling = 2, .vSampling = 1}},
+        {"4:4:4", {.hSampling = 1, .vSampling = 1}},
+        {"optimised tables", {.optimize = true}},
+        {"with Exif", {.exif = true}},
+        {"odd size", {.width = 37, .height = 19}},
+        // The fewest bytes per pixel a Huffman-coded photo can reach: one colour, progressive, 4:2:0.
+        {"uniform progressive 2000x2000", {.width = 2000, .height = 2000, .progressive = true, .optimize = true, .uniform = true}},
+        {"uniform grey 2000x2000", {.width = 2000, .height = 2000, .grey = true, .progressive = true, .uniform = true}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = tmp / "v.jpg";
+        writeFile(path, encodeJpegVariant(c.v));
+        const CDecodeResult r = decodeJpeg(path, JPEG_ACCURATE);
+        EXPECT_EQ(int(r.status), int(CDecodeStatus::Ok)) << c.what << ": " << r.detail;
+        ASSERT_TRUE(r.bitmap) << c.what;
+        EXPECT_EQ(FreeImage_GetWidth(r.bitmap.get()), unsigned(c.v.width)) << c.what;
+    }
+}
+
+TEST(Decode, SomethingNotARegularFileIsRefusedWithoutWaiting) {
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp / "fifo.jpg").c_str(), 0644), 0);
+    std::filesystem::create_directory(tmp / "dir.jpg");
+    for (const char* name : {"fifo.jpg", "dir.jpg", "missing.jpg"}) {
+        const CDecodeResult r = decodeJpeg(tmp / name, JPEG_ACCURATE);
+        EXPECT_EQ(int(r.status), int(CDecodeStatus::Unreadable)) << name;
+        EXPECT_FALSE(r.bitmap);
+    }
+    EXPECT_EQ(decodeJpeg(tmp / "fifo.jpg", JPEG_ACCURATE).detail, "not a regular file");
+    EXPECT_EQ(readDimensions(tmp / "fifo.jpg").width, 0) << "the header reader does not wait either";
+}
+
+TEST_F(Run, TargetsNeverLeaveTheOutputFolder) {
+    writeJpeg(in + "/a.jpg", 40, 30);
+    writeJpeg(in + "/sub/s.jpg", 40, 30);
+    // A text to append that climbs out (as a hand-edited setting could hold)...
+    owner.settings.textToAppend = "/../../escaped";
+    run();
+    EXPECT_EQ(outcomeOf("/a.jpg")->reason, COutcomeReason::OutsideOutput);
+    EXPECT_FALSE(platform::pathExists(tmp / "escaped.jpg"));
+    EXPECT_FALSE(platform::pathExists(tmp.path() + "/../escaped.jpg"));
+
+    // ...and a link inside the output tree that leads elsewhere.
+    owner.settings.textToAppend = "_x";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", out + "/sub");
+    run();
+    EXPECT_EQ(outcomeOf("/a.jpg")->kind, COutcomeKind::Written);
+    const CImageOutcome* s = outcomeOf("/sub/s.jpg");
+    EXPECT_EQ(s->kind, COutcomeKind::Failed);
+    EXPECT_EQ(s->reason, COutcomeReason::OutsideOutput);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "elsewhere"));
+}
+
+TEST_F(Run, OriginalsAreTheWholeListNotOnlyTheShare) {
+    writeJpeg(in + "/s.jpg", 40, 30);
+    writeJpeg(in + "/s_x.jpg", 40, 30);
+    owner.settings.outputDirectory = tmp / "alias";
+    std::filesystem::create_directory_symlink(in, tmp / "alias");
+    owner.settings.textToAppend = "_x";
+    owner.originals = scanImages(in, true);
+    // Only s.jpg is processed, but s_x.jpg is still an original.
+    owner.images = {owner.originals[0]};
+    owner.outcomes.clear();
+    thread.owner = static_cast<CProcessingOwner*>(&owner);
+    const std::string before = readFile(in + "/s_x.jpg");
+    thread.run();
+    EXPECT_EQ(readFile(in + "/s_x.jpg"), before);
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].reason, COutcomeReason::WouldReplaceOriginal);
+}
+
+TEST_F(Run, StaleTemporariesOfDeadWritersAreRemoved) {
+    writeJpeg(in + "/a.jpg", 40, 30);
+    std::filesystem::create_directories(out);
+    // A pid that no process has: fork a child and wait for it.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string stale = out + "/.a.jpg.quorvex-" + std::to_string(dead) + "-Ab12Cd";
+    const std::string live = out + "/.b.jpg.quorvex-" + std::to_string(::getpid()) + "-Ab12Cd";
+    const std::string unrelated = out + "/.notes.quorvex-123";
+    for (const std::string& f : {stale, live, unrelated}) writeFile(f, "partial");
+    run();
+    EXPECT_FALSE(platform::pathExists(stale));
+    EXPECT_TRUE(platform::pathExists(live)) << "its writer is still running";
+    EXPECT_TRUE(platform::pathExists(unrelated));
 }
 
 // Outputs on a small file system of their own: read-only, then full.

@@ -3,16 +3,13 @@
 
 #include <FreeImage.h>
 
+#include "core/bitmap.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bmp) const {
-        if (bmp) FreeImage_Unload(bmp);
-    }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+using Bitmap = BitmapPtr;
 
 // An 8-bit greyscale bitmap (grey ramp palette) from rows of samples, top row first.
 Bitmap greyBitmap(const std::vector<std::vector<int>>& rows);
