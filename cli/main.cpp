@@ -396,6 +396,7 @@ Examples:
 
 Exit status: 0 every image written, 1 some skipped or failed, 2 refused (nothing written),
 130 interrupted.)");
+    app.set_version_flag("--version", "quorvex-batch " QV_VERSION);
     Options o;
     app.add_option("INPUT_DIR", o.input, "Folder whose JPEG files are resized")->required();
     app.add_option("OUTPUT_DIR", o.output, "Folder that receives the resized tree")->required();
