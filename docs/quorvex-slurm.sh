@@ -15,7 +15,8 @@
 #SBATCH --output=quorvex-%A_%a.log
 set -euo pipefail
 
-if [ $# -lt 3 ] || [ -z "${SLURM_ARRAY_TASK_ID:-}" ]; then
+if [ $# -lt 3 ] || [ -z "${SLURM_ARRAY_TASK_ID:-}" ] || [ -z "${SLURM_ARRAY_TASK_MIN:-}" ] ||
+  [ -z "${SLURM_ARRAY_TASK_MAX:-}" ]; then
   echo "usage: sbatch --array=0-N quorvex-slurm.sh INPUT_DIR OUTPUT_DIR OPTIONS..." >&2
   exit 2
 fi

@@ -13,6 +13,7 @@ QV_PACKAGES=(
 )
 # What scripts/package adds: dpkg-shlibdeps, the file command CPack uses with it, and the
 # AppStream and .desktop validators.
+# shellcheck disable=SC2034 # used by scripts/package
 QV_PACKAGING_PACKAGES=(dpkg-dev file appstream desktop-file-utils)
 
 qv_install_packages() {
