@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,17 @@ std::map<std::string, std::string> contents(const std::string& dir) {
     return files;
 }
 
+// Images written, summed over the summaries ("N written, ...") in a program's output: the
+// shards together must write each image once.
+int writtenTotal(const std::string& out) {
+    int total = 0;
+    const std::regex summary("([0-9]+) written,");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), summary);
+         it != std::sregex_iterator(); ++it)
+        total += std::stoi((*it)[1]);
+    return total;
+}
+
 bool gnuParallelInstalled() {
     const Result r = run({"parallel", "--version"});
     return r.status == 0 && r.out.find("GNU parallel") != std::string::npos;
@@ -133,6 +145,7 @@ TEST_F(Shards, FourShardsUnderGnuParallelEqualOneRun) {
     args.insert(args.end(), {"--shard", "{}/4", in, tmp / "sharded", ":::", "0", "1", "2", "3"});
     const Result r = run(args);
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(writtenTotal(r.out), 30) << r.out;
     EXPECT_TRUE(contents(tmp / "sharded") == single)
         << "the shards' output differs from a single run's";
 }
@@ -144,6 +157,7 @@ TEST_F(Shards, FourTasksOfTheSlurmArrayScriptEqualOneRun) {
                              ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     TempDir io;
     std::vector<pid_t> tasks;
+    int written = 0;
     for (int id = 5; id <= 8; ++id) {
         std::vector<std::string> args = {"bash", QV_SLURM_SCRIPT, in, tmp / "sharded"};
         args.insert(args.end(), kResize.begin(), kResize.end());
@@ -156,8 +170,9 @@ TEST_F(Shards, FourTasksOfTheSlurmArrayScriptEqualOneRun) {
     for (int id = 5; id <= 8; ++id) {
         const Result r = finish(tasks[size_t(id - 5)], io, std::to_string(id));
         EXPECT_EQ(r.status, 0) << "task " << id << ": " << r.err;
-        EXPECT_NE(r.out.find("written"), std::string::npos) << r.out;
+        written += writtenTotal(r.out);
     }
+    EXPECT_EQ(written, 30);
     EXPECT_TRUE(contents(tmp / "sharded") == single)
         << "the tasks' output differs from a single run's";
 }
