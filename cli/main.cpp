@@ -172,6 +172,7 @@ Examples:
 
 Exit status: 0 every image written, 1 some skipped or failed (or a folder could not be
 read), 2 refused (nothing written), 130 interrupted.)");
+    app.set_version_flag("--version", "quorvex-batch " QV_VERSION);
     Options o;
     addOptions(app, o);
     try {

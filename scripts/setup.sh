@@ -9,7 +9,12 @@ QV_PACKAGES=(
   libfreeimage-dev libfreeimageplus-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev fonts-dejavu-core
+  parallel
 )
+# What scripts/package adds: dpkg-shlibdeps, the file command CPack uses with it, and the
+# AppStream and .desktop validators.
+# shellcheck disable=SC2034 # used by scripts/package
+QV_PACKAGING_PACKAGES=(dpkg-dev file appstream desktop-file-utils)
 
 qv_install_packages() {
   local missing=()
