@@ -11,11 +11,7 @@
 
 #include <FreeImage.h>
 
-struct CImageSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const CImageSize&) const = default;
-};
+#include "core/resize_obj.h"  // CImageSize
 
 // The value itself when it is 1..8, else 1.
 int normalisedOrientation(int orientation);
