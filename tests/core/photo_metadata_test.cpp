@@ -17,6 +17,7 @@
 #include "core/jpeg_header_reader.h"
 #include "core/orientation.h"
 #include "core/photo_metadata.h"
+#include "resample/rescale.h"
 #include "tests/support/images.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,6 +127,38 @@ TEST(Orientation, EveryPixelLandsWhereExifSays) {
         EXPECT_TRUE(std::equal(before.begin(), before.end(), FreeImage_GetBits(stored.get())));
     }
     EXPECT_EQ(applyOrientation(nullptr, 6), nullptr);
+}
+
+// Turning the small result instead of the full source: the same picture, within one
+// level. Exact equality cannot hold: a quarter turn swaps the order of the resampler's
+// two passes (with a rounding between them), and a mirror reverses the order in which a
+// pixel's weighted neighbours are summed. Every kernel and orientation, shrinking and
+// enlarging.
+TEST(Orientation, TurningTheSmallResultGivesTheSamePicture) {
+    Bitmap source = noiseBitmap(FIT_BITMAP, 37, 23, 24, 5);
+    for (int type = 0; type <= 5; ++type) {
+        for (const CImageSize shown : {CImageSize{11, 17}, CImageSize{50, 80}}) {
+            for (int o = 1; o <= 8; ++o) {
+                SCOPED_TRACE("filter " + std::to_string(type) + ", orientation " + std::to_string(o) + ", " +
+                             std::to_string(shown.width) + " x " + std::to_string(shown.height));
+                const CImageSize target = storedSize(shown, o);
+                Bitmap small(rescaleImage(source.get(), target.width, target.height, type));
+                Bitmap turnedLate(applyOrientation(small.get(), o));
+                Bitmap turned(applyOrientation(source.get(), o));
+                Bitmap turnedEarly(rescaleImage(turned.get(), shown.width, shown.height, type));
+                ASSERT_EQ(sizeOf(turnedLate.get()), shown);
+                ASSERT_EQ(sizeOf(turnedEarly.get()), shown);
+                int worst = 0;
+                for (int y = 0; y < shown.height; ++y)
+                    for (int x = 0; x < shown.width; ++x) {
+                        const RGBQUAD a = colourAt(turnedLate.get(), x, y), b = colourAt(turnedEarly.get(), x, y);
+                        worst = std::max({worst, std::abs(a.rgbRed - b.rgbRed), std::abs(a.rgbGreen - b.rgbGreen),
+                                          std::abs(a.rgbBlue - b.rgbBlue)});
+                    }
+                EXPECT_LE(worst, 1);
+            }
+        }
+    }
 }
 
 // ---- Fixtures -----------------------------------------------------------------------
