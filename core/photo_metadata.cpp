@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 // Exiv2 0.27 hands out images and I/O objects as std::auto_ptr, which C++20 deprecates;
@@ -37,16 +38,17 @@ void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-// Runs body and turns every exception into false with its text: one bad file must
-// never end the run.
+// Runs body and turns every exception into false with its text, after what was being
+// done when there is more than one step: one bad file must never end the run.
 template <typename Body>
-bool guarded(std::string* error, Body&& body) {
+bool guarded(std::string* error, const char* step, Body&& body) {
+    const std::string prefix = step ? std::string(step) + ": " : std::string();
     try {
         return body();
     } catch (const std::exception& e) {
-        setError(error, e.what());
+        setError(error, prefix + e.what());
     } catch (...) {
-        setError(error, "unknown error in the metadata library");
+        setError(error, prefix + "unknown error in the metadata library");
     }
     return false;
 }
@@ -142,7 +144,7 @@ bool readPhotoMetadata(const std::string& path, CPhotoMetadata& out, std::string
     initialise();
     out = CPhotoMetadata{};
     CPhotoMetadata read;
-    const bool ok = guarded(error, [&] {
+    const bool ok = guarded(error, nullptr, [&] {
         Exiv2::Image::AutoPtr image = openImage(path);
         read.orientation = orientationOf(image->exifData());
         if (image->iccProfileDefined()) {
@@ -161,7 +163,7 @@ int exifOrientationFromApp1(const uint8_t* payload, size_t size) {
     if (size - 6 > 0xFFFFFFFFu) return 1;
     initialise();
     int orientation = 1;
-    guarded(nullptr, [&] {
+    guarded(nullptr, nullptr, [&] {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, payload + 6, uint32_t(size - 6));
         orientation = orientationOf(exif);
@@ -175,19 +177,25 @@ bool writePhotoMetadata(const std::string& sourcePath, const std::string& output
                         std::string* error) {
     if (mode == MetadataMode::None) return true;
     initialise();
-    return guarded(error, [&] {
-        Exiv2::Image::AutoPtr source = openImage(sourcePath);
-        if (mode == MetadataMode::Profile && !source->iccProfileDefined()) return true;
-        if (mode == MetadataMode::All && source->exifData().empty() &&
-            source->xmpData().empty() && source->iptcData().empty() &&
-            source->comment().empty() && !source->iccProfileDefined())
-            return true;
 
+    // Two stages with their own texts: a source that cannot be read leaves the output
+    // untouched, and the caller may want to keep that file without metadata.
+    Exiv2::Image::AutoPtr source;
+    bool nothingToCopy = false;
+    const bool sourceRead = guarded(error, "reading the source", [&] {
+        source = openImage(sourcePath);
+        nothingToCopy = !source->iccProfileDefined() &&
+                        (mode == MetadataMode::Profile ||
+                         (source->exifData().empty() && source->xmpData().empty() &&
+                          source->iptcData().empty() && source->comment().empty()));
+        return true;
+    });
+    if (!sourceRead) return false;
+    if (nothingToCopy) return true;
+
+    return guarded(error, "writing the output", [&] {
         Exiv2::Image::AutoPtr output = openImage(outputPath);
-        if (output->mimeType() != "image/jpeg") {
-            setError(error, outputPath + ": not a JPEG file");
-            return false;
-        }
+        if (output->mimeType() != "image/jpeg") throw std::runtime_error("not a JPEG file");
         output->clearMetadata();
         copyProfile(*source, *output);
         if (mode == MetadataMode::All) {

@@ -54,9 +54,9 @@ int exifOrientationFromApp1(const uint8_t* payload, size_t size);
 //            orientationApplied, else kept; the pixel-dimension tags present
 //            (PixelXDimension/PixelYDimension, ImageWidth/ImageLength) are set to
 //            newWidth x newHeight.
-// False with the reason in *error when the source cannot be read (the output is then
-// left untouched) or the output cannot be read or written (it may then be damaged, so
-// discard it).
+// False with the reason in *error when the source cannot be read ("reading the source:
+// ...", the output is then left untouched) or the output cannot be read or written
+// ("writing the output: ...", the file may then be damaged, so discard it).
 bool writePhotoMetadata(const std::string& sourcePath, const std::string& outputPath,
                         MetadataMode mode, bool orientationApplied, int newWidth, int newHeight,
                         std::string* error);

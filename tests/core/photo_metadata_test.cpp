@@ -554,16 +554,19 @@ TEST(PhotoMetadata, UnreadableFilesGiveAnErrorNotAnException) {
     struct Case {
         const char* name;
         std::string source, output;
+        const char* step;  // the error text's start: which file failed
     };
+    const char* const SOURCE = "reading the source: ";
+    const char* const OUTPUT = "writing the output: ";
     const Case cases[] = {
-        {"missing source", tmp / "missing.jpg", p.output},
-        {"source is text", tmp / "text.jpg", p.output},
-        {"source is empty", tmp / "empty.jpg", p.output},
-        {"source cut short", tmp / "cut.jpg", p.output},
-        {"source is a directory", tmp.path(), p.output},
-        {"missing output", p.source, tmp / "missing.jpg"},
-        {"output is text", p.source, tmp / "text.jpg"},
-        {"output is a PNG", p.source, tmp / "image.png"},
+        {"missing source", tmp / "missing.jpg", p.output, SOURCE},
+        {"source is text", tmp / "text.jpg", p.output, SOURCE},
+        {"source is empty", tmp / "empty.jpg", p.output, SOURCE},
+        {"source cut short", tmp / "cut.jpg", p.output, SOURCE},
+        {"source is a directory", tmp.path(), p.output, SOURCE},
+        {"missing output", p.source, tmp / "missing.jpg", OUTPUT},
+        {"output is text", p.source, tmp / "text.jpg", OUTPUT},
+        {"output is a PNG", p.source, tmp / "image.png", OUTPUT},
     };
     for (MetadataMode mode : {MetadataMode::Profile, MetadataMode::All}) {
         for (const Case& c : cases) {
@@ -573,7 +576,8 @@ TEST(PhotoMetadata, UnreadableFilesGiveAnErrorNotAnException) {
             bool ok = true;
             EXPECT_NO_THROW(ok = writePhotoMetadata(c.source, c.output, mode, true, 24, 16, &error));
             EXPECT_FALSE(ok);
-            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.rfind(c.step, 0), 0u) << error;
+            EXPECT_GT(error.size(), std::strlen(c.step)) << error;
             EXPECT_EQ(readFile(c.output), outputBefore);
             // No error text wanted: still no exception.
             EXPECT_NO_THROW(writePhotoMetadata(c.source, c.output, mode, true, 24, 16, nullptr));
