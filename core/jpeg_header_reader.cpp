@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "core/photo_metadata.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -90,6 +91,7 @@ bool CJpegHeaderReader::readSections(std::FILE* file) {
                 info.width = kept.data[5] << 8 | kept.data[6];
             }
         } else if (marker == M_SOS) {
+            info.orientation = orientationOfKeptExif();
             return true;
         } else if (marker == M_EOI) {
             diagnostic("No image in jpeg!\n");
@@ -110,6 +112,15 @@ bool CJpegHeaderReader::readSections(std::FILE* file) {
     }
     errorText = "Too many sections in jpg file";
     return false;
+}
+
+int CJpegHeaderReader::orientationOfKeptExif() const {
+    // Only Exif APP1 sections are kept, so the first APP1 is the first Exif section.
+    for (const Section& section : sections) {
+        if (section.marker == M_APP1)
+            return exifOrientationFromApp1(section.data.data() + 2, section.data.size() - 2);
+    }
+    return 1;
 }
 
 CJpegInfo readDimensions(const std::string& path) {

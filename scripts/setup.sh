@@ -6,7 +6,7 @@ QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libfreeimage-dev libfreeimageplus-dev libjpeg-dev
+  libfreeimage-dev libfreeimageplus-dev libjpeg-dev libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev fonts-dejavu-core
   parallel

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/jpeg_header_reader.h"
+#include "core/photo_metadata.h"
 #include "tests/support/images.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,6 +127,68 @@ TEST(JpegHeader, StandardOutputTexts) {
     const size_t n = std::fread(buffer, 1, sizeof buffer - 1, capture);
     std::fclose(capture);
     EXPECT_EQ(std::string(buffer, n), "too many padding unsigned chars\nNo image in jpeg!\n");
+}
+
+// An Exif APP1 payload holding one IFD0 entry, built by hand so that the reading is
+// checked against the TIFF layout itself.
+std::string exifPayload(bool bigEndian, int tag, int value, int entries = 1) {
+    auto u16 = [&](int v) {
+        return bigEndian ? std::string{char(v >> 8), char(v & 0xFF)} : std::string{char(v & 0xFF), char(v >> 8)};
+    };
+    auto u32 = [&](int v) { return bigEndian ? u16(0) + u16(v) : u16(v) + u16(0); };
+    std::string tiff = bigEndian ? "MM" : "II";
+    tiff += u16(42) + u32(8) + u16(entries);
+    tiff += u16(tag) + u16(3) + u32(1) + u16(value) + u16(0);  // SHORT, count 1, value inline
+    tiff += u32(0);                                             // no next IFD
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+TEST(JpegHeader, OrientationFromTheExifSection) {
+    struct Case {
+        const char* name;
+        std::string payload;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"big-endian 6", exifPayload(true, 0x0112, 6), 6},
+        {"little-endian 8", exifPayload(false, 0x0112, 8), 8},
+        {"little-endian 3", exifPayload(false, 0x0112, 3), 3},
+        {"0 is out of range", exifPayload(true, 0x0112, 0), 1},
+        {"9 is out of range", exifPayload(true, 0x0112, 9), 1},
+        {"no orientation tag", exifPayload(true, 0x0100, 6), 1},
+        // An IFD that claims more entries than it holds: the whole first entry is read,
+        // as viewers do.
+        {"entry count too large", exifPayload(true, 0x0112, 6, 40), 6},
+        {"cut inside the entry", exifPayload(true, 0x0112, 6).substr(0, 6 + 8 + 2 + 6), 1},
+        {"cut after the entry", exifPayload(true, 0x0112, 6).substr(0, 6 + 8 + 2 + 12), 6},
+        {"not a TIFF structure", std::string("Exif\0\0", 6) + "garbage garbage garbage", 1},
+        {"only the Exif name", std::string("Exif\0\0", 6), 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exifOrientationFromApp1(reinterpret_cast<const uint8_t*>(c.payload.data()), c.payload.size()),
+                  c.orientation)
+            << c.name;
+        const Read r = readBytes(SOI + section(0xE1, c.payload) + frame(0xC0, 300, 200) + sos());
+        ASSERT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(r.info.orientation, c.orientation) << c.name;
+        EXPECT_EQ(r.info.width, 300) << c.name;
+        const CImageSize shown = r.info.displayedSize();
+        const bool swapped = c.orientation >= 5;
+        EXPECT_EQ(shown, (CImageSize{swapped ? 200 : 300, swapped ? 300 : 200})) << c.name;
+    }
+    EXPECT_EQ(exifOrientationFromApp1(nullptr, 0), 1);
+}
+
+TEST(JpegHeader, OrientationComesFromTheFirstExifSectionOnly) {
+    const std::string six = section(0xE1, exifPayload(true, 0x0112, 6));
+    const std::string three = section(0xE1, exifPayload(true, 0x0112, 3));
+    const std::string xmp = section(0xE1, "http://ns.adobe.com/xap/1.0/");
+    EXPECT_EQ(readBytes(SOI + six + three + frame(0xC0, 4, 2) + sos()).info.orientation, 6);
+    EXPECT_EQ(readBytes(SOI + xmp + three + frame(0xC0, 4, 2) + sos()).info.orientation, 3);
+    EXPECT_EQ(readBytes(SOI + xmp + frame(0xC0, 4, 2) + sos()).info.orientation, 1);
+    // A failed read keeps the default, and so does a file without a header.
+    EXPECT_EQ(readBytes(SOI + six + frame(0xC0, 4, 2)).info.orientation, 1);
+    EXPECT_EQ(readDimensions("/nonexistent/file.jpg").orientation, 1);
 }
 
 TEST(JpegHeader, StopsAtTheStartOfScan) {

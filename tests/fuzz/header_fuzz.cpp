@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reader.sectionCount > CJpegHeaderReader::MAX_SECTIONS || reader.sections.empty() ||
             reader.sections.back().marker != 0xDA)
             __builtin_trap();
+        // The orientation read from the Exif section is always one EXIF defines.
+        if (reader.info.orientation < 1 || reader.info.orientation > 8) __builtin_trap();
     }
     std::fclose(file);
     return 0;
