@@ -132,6 +132,10 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
             plan.detail = "the file is too small for its declared size";
         } else if (originals.contains(plan.target)) {
             plan.reason = COutcomeReason::WouldReplaceOriginal;
+        } else if (const std::string folder = plan.target.substr(0, plan.target.rfind('/'));
+                   originals.holdsOriginals(folder)) {
+            plan.kind = COutcomeKind::Failed;
+            plan.reason = COutcomeReason::FolderOfOriginals;
         } else {
             const CImageSize size = job.resize.computeNewSize(info.width, info.height);
             if (size.width < 1 || size.height < 1) {

@@ -76,7 +76,10 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
     // The header alone, as the decoder itself reads it.
     BitmapPtr header(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), FIF_LOAD_NOPIXELS));
     if (!header) {
+        // A JPEG cut short before its image data is a damaged photo, not some other file.
         result.status = CDecodeStatus::NotJpeg;
+        for (const std::string& m : messages)
+            if (damaging(m)) result.status = CDecodeStatus::Damaged;
         if (!messages.empty()) result.detail = messages.front();
         return result;
     }

@@ -12,6 +12,7 @@ const char* reasonText(COutcomeReason reason) {
         case COutcomeReason::WouldReplaceOriginal: return "would replace an original";
         case COutcomeReason::DirectoryCreation: return "directory creation";
         case COutcomeReason::OutsideOutput: return "outside the output folder";
+        case COutcomeReason::FolderOfOriginals: return "into a folder of the originals";
         case COutcomeReason::OutOfMemory: return "out of memory";
         case COutcomeReason::Resampling: return "resampling";
         case COutcomeReason::Writing: return "writing";

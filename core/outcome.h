@@ -21,6 +21,7 @@ enum class COutcomeReason {
     // failed
     DirectoryCreation,
     OutsideOutput,         // the target's folder resolves outside the output folder
+    FolderOfOriginals,     // the target's folder is one that holds originals (a link, a bind mount)
     OutOfMemory,
     Resampling,
     Writing,

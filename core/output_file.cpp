@@ -55,18 +55,28 @@ void COriginalFiles::add(const std::string& path) {
     if (!platform::fileIdentity(path, device, inode)) return;
     ids_.emplace_back(device, inode);
     sorted_ = false;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!platform::fileIdentity(folder, device, inode)) return;
+    folders_.emplace_back(device, inode);
+    foldersSorted_ = false;
 }
 
-bool COriginalFiles::contains(const std::string& path) const {
+bool COriginalFiles::find(std::vector<Id>& ids, bool& sorted, const std::string& path) {
     dev_t device;
     ino_t inode;
     if (!platform::fileIdentity(path, device, inode)) return false;
-    if (!sorted_) {
-        std::sort(ids_.begin(), ids_.end());
-        sorted_ = true;
+    if (!sorted) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        sorted = true;
     }
-    return std::binary_search(ids_.begin(), ids_.end(), std::make_pair<unsigned long long, unsigned long long>(device, inode));
+    return std::binary_search(ids.begin(), ids.end(), Id(device, inode));
 }
+
+bool COriginalFiles::contains(const std::string& path) const { return find(ids_, sorted_, path); }
+
+bool COriginalFiles::holdsOriginals(const std::string& folder) const { return find(folders_, foldersSorted_, folder); }
 
 void removeStaleTemporaries(const std::string& directory) {
     std::vector<platform::FindData> entries;

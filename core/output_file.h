@@ -31,10 +31,15 @@ class COriginalFiles {
 public:
     void add(const std::string& path);
     bool contains(const std::string& path) const;
+    // Whether the folder holds one of the originals: under any name, through a link or a
+    // bind mount, it is a folder of the input, and nothing is written into it.
+    bool holdsOriginals(const std::string& folder) const;
 
 private:
-    mutable std::vector<std::pair<unsigned long long, unsigned long long>> ids_;
-    mutable bool sorted_ = true;
+    using Id = std::pair<unsigned long long, unsigned long long>;
+    static bool find(std::vector<Id>& ids, bool& sorted, const std::string& path);
+    mutable std::vector<Id> ids_, folders_;
+    mutable bool sorted_ = true, foldersSorted_ = true;
 };
 
 // Removes the temporary file being written at this moment, if any. Safe to call from a

@@ -146,6 +146,10 @@ int CProcessingThread::run() {
         } else if (originals.contains(target)) {
             platform::messageBox("The new image file would replace an original image, it is not written : " + target);
             finish(COutcomeKind::Skipped, COutcomeReason::WouldReplaceOriginal);
+        } else if (originals.holdsOriginals(parentOf(target))) {
+            // The output tree reaches into the input (a link or a bind mount): nothing is
+            // added among the originals either.
+            finish(COutcomeKind::Failed, COutcomeReason::FolderOfOriginals, parentOf(target));
         } else {
             CDecodeResult decoded = decodeJpeg(image.fullPath, JPEG_ACCURATE, limits);
             outcome.width = decoded.declaredWidth;

@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
 #include <limits>
 #include <optional>
 #include <set>
@@ -121,7 +126,7 @@ TEST_F(Batch, SkippedImagesGiveExitOne) {
     const Result r = run({"--ratio", "0.4", "--progress", "lines", in, out});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("3 written, 2 skipped, 0 failed"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (not a JPEG or unreadable"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped: " + in + "/broken.jpg (damaged: Premature end of JPEG file)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("skipped: " + in + "/tiny.jpg (new size below 1 pixel)"), std::string::npos) << r.err;
 }
 
@@ -391,6 +396,191 @@ TEST_F(Batch, HostileInputIsSkippedAndTheRestWritten) {
     EXPECT_NE(r.out.find("4 written, 3 skipped, 0 failed"), std::string::npos) << r.out;
     EXPECT_EQ(decodedSize(out + "/-dash name.jpg"), (Size{10, 10}));
     EXPECT_FALSE(platform::pathExists(out + "/huge.jpg"));
+}
+
+// quorvex-batch in a child with a limit on its address space (0: none) that is killed
+// by SIGALRM if it runs longer than the given seconds: a hang shows as status 142.
+Result runLimited(const std::vector<std::string>& args, rlim_t addressSpace = 0, unsigned seconds = 60) {
+    TempDir io;
+    const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (addressSpace) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::alarm(seconds);
+        std::vector<std::string> all = {QV_BATCH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(QV_BATCH, argv.data());
+        ::_exit(121);
+    }
+    ::close(out);
+    ::close(err);
+    Result r;
+    r.status = exitStatus(pid);
+    r.out = readFile(io / "out");
+    r.err = readFile(io / "err");
+    return r;
+}
+
+// Every regular file below a folder with a checksum of its bytes.
+std::map<std::string, size_t> snapshot(const std::string& dir) {
+    std::map<std::string, size_t> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file() && !it->is_symlink()) files[it->path()] = std::hash<std::string>()(readFile(it->path()));
+    return files;
+}
+
+// An output folder that is the input, or part of it, in disguise: no original is ever
+// written over, with or without shards.
+TEST(Disguise, OriginalsSurviveEveryDisguise) {
+    struct Case {
+        const char* what;
+        bool needsMount;
+        std::function<void(const std::string& in, const std::string& out)> disguise;
+        int status;
+    };
+    const Case cases[] = {
+        {"a sub-folder of the output links into the input", false,
+         [](const std::string&, const std::string& out) {
+             std::filesystem::create_directories(out);
+             std::filesystem::create_directory_symlink("../in/sub", out + "/sub");
+         },
+         1},
+        {"the input bind-mounted as the output", true,
+         [](const std::string& in, const std::string& out) {
+             std::filesystem::create_directories(out);
+             if (::mount(in.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) throw std::runtime_error("mount");
+         },
+         2},
+        {"a sub-folder of the input bind-mounted inside the output", true,
+         [](const std::string& in, const std::string& out) {
+             std::filesystem::create_directories(out + "/sub");
+             if (::mount((in + "/sub").c_str(), (out + "/sub").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 throw std::runtime_error("mount");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsMount && ::geteuid() != 0) {
+            std::cout << "[ skipped ] " << c.what << ": mounting needs root\n";
+            continue;
+        }
+        TempDir tmp;
+        const std::string in = tmp / "in", out = tmp / "out";
+        writeJpeg(in + "/sub/s.jpg", 40, 30);
+        writeJpeg(in + "/sub/s_x.jpg", 40, 30, 2);
+        writeJpeg(in + "/t.jpg", 40, 30, 3);
+        try {
+            c.disguise(in, out);
+        } catch (const std::exception&) {
+            std::cout << "[ skipped ] " << c.what << ": cannot mount here\n";
+            continue;
+        }
+        const auto before = snapshot(in);
+        for (const char* shard : {"0/2", "1/2", "0/1"}) {
+            const Result r = run({"--ratio", "50%", "--append", "_x", "--shard", shard, "--progress", "lines", in, out});
+            EXPECT_EQ(r.status, c.status) << shard << "\n" << r.err;
+            EXPECT_EQ(snapshot(in), before) << shard << ": an original was written over";
+        }
+        if (c.needsMount) ::umount2((out + (c.status == 2 ? "" : "/sub")).c_str(), MNT_DETACH);
+    }
+}
+
+TEST(Folders, UnreadableFoldersAreNamedAndFailTheRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run quorvex-batch as another user (uid 65534)";
+    TempDir tmp;
+    ::chmod(tmp.path().c_str(), 0777);
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/a.jpg", 40, 30);
+    writeJpeg(in + "/locked/b.jpg", 40, 30);
+    ::chmod(in.c_str(), 0755);
+    ::chmod((in + "/locked").c_str(), 0700);
+    const auto r = runAs(65534, tmp / "config", {"--ratio", "0.5", "--progress", "none", in, out});
+    ASSERT_TRUE(r) << "uid 65534 cannot be taken on here";
+    EXPECT_EQ(r->status, 1) << r->err;
+    EXPECT_NE(r->err.find("cannot read folder " + in + "/locked (Permission denied)"), std::string::npos) << r->err;
+    EXPECT_NE(r->out.find("1 written, 0 skipped, 0 failed"), std::string::npos) << r->out;
+    const auto dry = runAs(65534, tmp / "config", {"--ratio", "0.5", "--dry-run", in, out});
+    EXPECT_EQ(dry->status, 1);
+}
+
+TEST(Names, NoNameActsOnTheTerminalAndEachPlanStaysOneLine) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    const std::vector<std::string> names = {"title\x1b]0;pwned\x07.jpg", "tab\there.jpg", "new\nline.jpg",
+                                            "back\\slash.jpg", "c1\xC2\x9B" "2J.jpg", "bad\xFF.jpg", "caf\xC3\xA9.jpg"};
+    for (const std::string& n : names) writeJpeg(in + "/" + n, 20, 10);
+    const Result r = run({"--ratio", "0.5", "--progress", "lines", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char bad : {'\x1b', '\x07', '\t'}) EXPECT_EQ(r.err.find(bad), std::string::npos) << int(bad);
+    EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos);
+    EXPECT_NE(r.err.find("title\\x1b]0;pwned\\x07.jpg"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("caf\xC3\xA9.jpg"), std::string::npos) << "valid UTF-8 is kept";
+
+    const Result plan = run({"--ratio", "0.5", "--dry-run", in, out});
+    const auto planLines = lines(plan.out);
+    ASSERT_EQ(planLines.size(), names.size()) << plan.out;
+    for (const std::string& line : planLines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+    EXPECT_NE(plan.out.find("/tab\\there.jpg\t20\t10\t10\t5\t"), std::string::npos) << plan.out;
+    EXPECT_NE(plan.out.find("/new\\nline.jpg\t"), std::string::npos);
+    EXPECT_NE(plan.out.find("/back\\\\slash.jpg\t"), std::string::npos);
+}
+
+TEST(Folders, FifoNamedLikeAPhotoNeverBlocks) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/a.jpg", 40, 30);
+    ASSERT_EQ(::mkfifo((in + "/f.jpg").c_str(), 0644), 0);
+    const Result r = runLimited({"--ratio", "0.5", "--progress", "none", in, out}, 0, 30);
+    EXPECT_EQ(r.status, 0) << "status 142 means it hung\n" << r.err;
+    EXPECT_NE(r.out.find("1 written"), std::string::npos);
+    const Result plan = runLimited({"--ratio", "0.5", "--dry-run", in, out}, 0, 30);
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(lines(plan.out).size(), 1u);
+}
+
+TEST(Outcomes, DamagedOutOfMemoryAndTheReport) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out", report = tmp / "report.tsv";
+    writeJpeg(in + "/a.jpg", 40, 30);
+    writeJpeg(tmp / "big.jpg", 400, 300);
+    const std::string jpeg = readFile(tmp / "big.jpg");
+    writeFile(in + "/cut.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
+
+    Result r = run({"--ratio", "0.5", "--progress", "lines", "--report", report, in, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("skipped: " + in + "/cut.jpg (damaged: Premature end of JPEG file)"), std::string::npos) << r.err;
+    EXPECT_FALSE(platform::pathExists(out + "/cut.jpg"));
+    EXPECT_EQ(lines(readFile(report)),
+              (std::vector<std::string>{"path\toutcome\treason\twidth\theight\tnew_width\tnew_height\ttarget",
+                                        "/a.jpg\twritten\t\t40\t30\t20\t15\t" + out + "/a.jpg",
+                                        "/cut.jpg\tskipped\tdamaged: Premature end of JPEG file\t400\t300\t0\t0\t" + out +
+                                            "/cut.jpg"}));
+
+    // For someone rescuing photos: written, and still said.
+    r = run({"--ratio", "0.5", "--progress", "lines", "--write-damaged", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("written: " + in + "/cut.jpg (400x300 -> 200x150) (damaged, written as asked"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(decodedSize(out + "/cut.jpg"), (Size{200, 150}));
+
+    // A result that does not fit in memory is a failure, never a success.
+    std::filesystem::remove_all(out);
+    std::filesystem::remove(in + "/cut.jpg");
+    r = runLimited({"--size", "10000x10000", "--progress", "lines", in, out}, 250u << 20);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("failed: " + in + "/a.jpg (out of memory"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("0 written"), std::string::npos) << r.out;
+    EXPECT_TRUE(filesBelow(out).empty());
 }
 
 // Ctrl-C finishes the image in progress and ends; a second one ends at once. Either way
