@@ -1,11 +1,13 @@
 #include "platform/registry_hive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -446,6 +448,30 @@ std::string hiveRefusal(const std::string& path) {
     return {};
 }
 
+namespace {
+
+// Temporary files are made only under the exclusive lock, so one found while holding it
+// was left by a writer that died (killed between its mkstemp and its rename).
+void removeStaleTemporaries(const std::string& path) {
+    const std::string dir = parentDirectory(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + ".";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool random = true;
+        for (size_t i = prefix.size(); i < name.size(); ++i) random = random && std::isalnum((unsigned char)name[i]);
+        struct stat st;
+        const std::string file = dir + "/" + name;
+        if (random && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(file.c_str());
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 HiveRead readHive(const std::string& path, RegistryHive& hive, std::string* refusal) {
     hive = RegistryHive();
     std::string why = hiveRefusal(path);
@@ -488,6 +514,7 @@ bool updateHive(const std::string& path, const std::function<bool(RegistryHive&)
     }
     if (!change(hive)) return fail(ERROR_FILE_NOT_FOUND);
 
+    removeStaleTemporaries(path);
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail(ERROR_ACCESS_DENIED);

@@ -220,10 +220,14 @@ TEST(HiveFile, InterruptedSaveLeavesTheOldHive) {
     RegistryHive hive;
     ASSERT_EQ(readHive(path, hive), HiveRead::Loaded);
     EXPECT_EQ(hive.value("K", "kept")->data, text("old").data);
+    writeFile(path + ".corrupt-1700000000", "kept aside on purpose");
     EXPECT_TRUE(updateHive(path, [](RegistryHive& h) { return h.setValue("K", "new", text("1")); }, true));
     ASSERT_EQ(readHive(path, hive), HiveRead::Loaded);
     EXPECT_TRUE(hive.value("K", "kept"));
     EXPECT_TRUE(hive.value("K", "new"));
+    // The next save clears what the killed writer left; a file kept aside stays.
+    EXPECT_FALSE(std::filesystem::exists(path + ".Xy12Ab"));
+    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt-1700000000"));
 }
 
 // Where the hive lives, from the environment; never a folder that every user shares.
