@@ -106,7 +106,8 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
     for (const CImageFile& image : whole) originals.add(image.fullPath);
     if (report) writeReportHeader(report);
     size_t notWritten = 0;
-    const CDecodeLimits limits{job.maxMegapixels};
+    CDecodeLimits limits;
+    limits.maxMegapixels = job.maxMegapixels;
     for (size_t i = 0; i < images.size(); ++i) {
         const CImageFile& image = images[i];
         CImageOutcome plan;

@@ -113,6 +113,11 @@ void addOptions(CLI::App& app, Options& o) {
                    "Skip images whose header declares more pixels than this, in millions (default 500)");
     app.add_flag("--write-damaged", o.writeDamaged,
                  "Also write images whose data is cut short or corrupt (still reported as damaged)");
+    app.add_flag("--fast-decode", o.fastDecode,
+                 "Decode large photos shrunk by 1/2, 1/4 or 1/8 (keeping twice the new size), then resample "
+                 "exactly: much faster, not the reference's bytes");
+    app.add_flag("--no-look-ahead", o.noLookAhead,
+                 "Decode each image only when its turn comes (the same bytes, slower; for measurements)");
     app.add_option("--progress", o.progress,
                    "auto, bar, lines (one line per image with its outcome) or none (default auto: a bar on a "
                    "terminal)")
@@ -176,6 +181,8 @@ CJobSettings jobFrom(const Options& o) {
         job.maxMegapixels = *o.maxMegapixels;
     }
     if (o.writeDamaged) job.writeDamaged = true;
+    if (o.fastDecode) job.fastDecode = true;
+    if (o.noLookAhead) job.lookAhead = false;
     if (o.recursive) job.recursiveSearch = true;
     if (o.noRecursive) job.recursiveSearch = false;
 

@@ -23,6 +23,8 @@ struct Options {
     bool useSettings = false;
     bool dryRun = false;
     bool writeDamaged = false;
+    bool fastDecode = false;
+    bool noLookAhead = false;
     std::optional<std::string> shard;
     unsigned threads = 0;
     std::optional<int> maxMegapixels;

@@ -20,4 +20,10 @@ struct CJobSettings {
     // A damaged image (cut short, corrupt data) is not written unless asked, for someone
     // rescuing what can be rescued; it is reported either way.
     bool writeDamaged = false;
+    // Decode shrunk in the DCT (by 1/2, 1/4 or 1/8, keeping twice the new size) before
+    // resampling: much faster on large photos, not the reference's bytes. Off unless asked.
+    bool fastDecode = false;
+    // Decode the next image on its own thread while this one is resampled and written.
+    // The same bytes either way; off only to measure what it brings.
+    bool lookAhead = true;
 };

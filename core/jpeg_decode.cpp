@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,15 @@ struct FileCloser {
 };
 
 }  // namespace
+
+int fastDecodeScale(int width, int height, CImageSize target) {
+    for (int scale : {8, 4, 2}) {
+        // libjpeg's scaled size rounds up.
+        const long long w = (width + scale - 1) / scale, h = (height + scale - 1) / scale;
+        if (w >= 2LL * target.width && h >= 2LL * target.height) return scale;
+    }
+    return 1;
+}
 
 void captureDecoderMessages() {
     static std::once_flag once;
@@ -98,6 +108,15 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
         return result;
     }
 
+    if (limits.fastDecodeTarget) {
+        const CImageSize target = limits.fastDecodeTarget(result.declaredWidth, result.declaredHeight);
+        if (target.width > 0 && target.height > 0)
+            result.scaledBy = fastDecodeScale(result.declaredWidth, result.declaredHeight, target);
+        // FreeImage's JPEG loader takes a size in the high 16 bits and picks the DCT
+        // scale that keeps the larger side at least that long.
+        if (result.scaledBy > 1)
+            flags |= (std::max(result.declaredWidth, result.declaredHeight) / result.scaledBy) << 16;
+    }
     std::rewind(file.get());
     messages.clear();
     result.bitmap.reset(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), flags));

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/bitmap.h"
+#include "core/resize_obj.h"
 
 enum class CDecodeStatus {
     Ok,
@@ -25,6 +27,7 @@ struct CDecodeResult {
     CDecodeStatus status = CDecodeStatus::Unreadable;
     std::string detail;  // the system's or the decoder's words, when there are some
     int declaredWidth = 0, declaredHeight = 0;
+    int scaledBy = 1;  // 2, 4 or 8 when the decoder shrank the image in the DCT
 };
 
 struct CDecodeLimits {
@@ -36,7 +39,15 @@ struct CDecodeLimits {
     // file, 254 for grey), so 4096 leaves a margin of eight. Only a nearly uniform
     // arithmetic-coded image can go below it.
     long long maxPixelsPerByte = 4096;
+    // Set only for a fast decode: the size the image will be resampled to, from its
+    // declared size. The decoder then shrinks by 1/2, 1/4 or 1/8 in the DCT, as far as
+    // keeps at least twice that size both ways; the resampler does the rest exactly.
+    std::function<CImageSize(int width, int height)> fastDecodeTarget;
 };
+
+// The largest DCT scale denominator (1, 2, 4 or 8) that keeps a width x height image at
+// least twice target in both directions.
+int fastDecodeScale(int width, int height, CImageSize target);
 
 // flags: JPEG_ACCURATE for the batch, JPEG_FAST for previews.
 CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits& limits = {});

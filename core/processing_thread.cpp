@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -36,6 +37,32 @@ bool targetStaysInside(const CImageFile& image, const CJobSettings& settings) {
 }
 
 namespace {
+
+// Decodes one image on its own thread, so that the next image's decode overlaps the
+// resampling and writing of this one. At most one decode is ahead; one that a stop or a
+// skip makes useless is waited for and dropped, never written.
+class CDecodeAhead {
+public:
+    ~CDecodeAhead() { drop(); }
+    void start(size_t index, const std::string& path, const CDecodeLimits& limits) {
+        drop();
+        index_ = index;
+        future_ = std::async(std::launch::async, [path, limits] { return decodeJpeg(path, JPEG_ACCURATE, limits); });
+    }
+    // The decode of image index: the one ahead when it is that image, else decoded now.
+    CDecodeResult take(size_t index, const std::string& path, const CDecodeLimits& limits) {
+        if (future_.valid() && index_ == index) return future_.get();
+        drop();
+        return decodeJpeg(path, JPEG_ACCURATE, limits);
+    }
+
+private:
+    void drop() {
+        if (future_.valid()) future_.get();
+    }
+    size_t index_ = 0;
+    std::future<CDecodeResult> future_;
+};
 
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -99,7 +126,11 @@ int CProcessingThread::run() {
     dev_t outputDevice = 0;
     ino_t outputInode = 0;
     std::set<std::string> cleanedFolders;
-    const CDecodeLimits limits{settings.maxMegapixels};
+    CDecodeLimits limits;
+    limits.maxMegapixels = settings.maxMegapixels;
+    if (settings.fastDecode)
+        limits.fastDecodeTarget = [&settings](int w, int h) { return settings.resize.computeNewSize(w, h); };
+    CDecodeAhead ahead;
 
     for (size_t i = 0; i < count; ++i) {
         if (stopRequested) {
@@ -151,7 +182,8 @@ int CProcessingThread::run() {
             // added among the originals either.
             finish(COutcomeKind::Failed, COutcomeReason::FolderOfOriginals, parentOf(target));
         } else {
-            CDecodeResult decoded = decodeJpeg(image.fullPath, JPEG_ACCURATE, limits);
+            CDecodeResult decoded = ahead.take(i, image.fullPath, limits);
+            if (settings.lookAhead && i + 1 < count && !stopRequested) ahead.start(i + 1, images[i + 1].fullPath, limits);
             outcome.width = decoded.declaredWidth;
             outcome.height = decoded.declaredHeight;
             outcome.damaged = decoded.status == CDecodeStatus::Damaged;
@@ -161,8 +193,9 @@ int CProcessingThread::run() {
                 finish(COutcomeKind::Skipped, skipReasonOf(decoded.status), decoded.detail);
             } else {
                 FIBITMAP* bitmap = decoded.bitmap.get();
-                const int w = int(FreeImage_GetWidth(bitmap));
-                const int h = int(FreeImage_GetHeight(bitmap));
+                // The image's own size, also when the decoder shrank it on the way.
+                const int w = decoded.scaledBy > 1 ? decoded.declaredWidth : int(FreeImage_GetWidth(bitmap));
+                const int h = decoded.scaledBy > 1 ? decoded.declaredHeight : int(FreeImage_GetHeight(bitmap));
                 const CImageSize size = settings.resize.computeNewSize(w, h);
                 outcome.width = w;
                 outcome.height = h;

@@ -77,6 +77,7 @@ bool loadSettings(CStoredSettings& settings, CSettingsLoad* report) {
                                   registryInt(value("MaxMegapixels"), CJobSettings::DEFAULT_MAX_MEGAPIXELS),
                                   int(CJobSettings::DEFAULT_MAX_MEGAPIXELS), maxMegapixelsInRange, reset);
     job.writeDamaged = registryInt(value("WriteDamaged"), 0) != 0;
+    job.fastDecode = registryInt(value("FastDecode"), 0) != 0;
     return true;
 }
 
@@ -113,4 +114,5 @@ void saveSettings(const CStoredSettings& settings) {
     key.writeInt("Method", job.method);
     key.writeInt("MaxMegapixels", job.maxMegapixels);
     key.writeBool("WriteDamaged", job.writeDamaged ? 1 : 0);
+    key.writeBool("FastDecode", job.fastDecode ? 1 : 0);
 }

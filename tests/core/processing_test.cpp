@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
+#include "core/jpeg_decode.h"
 #include "core/processing_thread.h"
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
@@ -273,6 +275,79 @@ TEST_F(ProcessingRun, RunsOnItsOwnThread) {
     EXPECT_EQ(thread.stopAndWait(), 0);
     EXPECT_FALSE(thread.running);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(jpegSize(out + "/d" + std::to_string(i) + "/img_s.jpg").width, 15u);
+}
+
+}  // namespace
+
+namespace {
+
+// Looking ahead changes when an image is decoded, never what the run does or writes.
+TEST_F(ProcessingRun, LookAheadGivesTheSameBytesAndMessages) {
+    addImage("", "a.jpg", 300, 200);
+    addImage("sub", "b.jpg", 64, 48);
+    writeFile(in + "/c.jpg", "not a JPEG");
+    addListed(in, "c.jpg");
+    addImage("", "d.jpg", 1, 1);
+    addImage("sub/deeper", "e.jpg", 500, 90);
+    std::vector<std::string> texts[2];
+    std::string bytes[2];
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        owner.settings.lookAhead = ahead == 1;
+        owner.settings.outputDirectory = out + std::to_string(ahead);
+        RecordingTarget window;
+        owner.window = &window;
+        EXPECT_EQ(runHere(), 0);
+        for (const RecordedMessage& m : window.messages()) {
+            std::string text = m.text;
+            const auto at = text.find(owner.settings.outputDirectory);
+            if (at != std::string::npos) text.erase(at, owner.settings.outputDirectory.size());
+            texts[ahead].push_back(std::to_string(m.message) + " " + text + " " + std::to_string(m.progress));
+        }
+        for (const char* f : {"/a_s.jpg", "/sub/b_s.jpg", "/sub/deeper/e_s.jpg"}) bytes[ahead] += readFile(owner.settings.outputDirectory + f);
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_FALSE(bytes[0].empty());
+}
+
+TEST(FastDecode, ScaleKeepsTwiceTheTargetBothWays) {
+    const struct {
+        int w, h;
+        CImageSize target;
+        int scale;
+    } cases[] = {
+        {6000, 4000, {1024, 683}, 2}, {6000, 4000, {320, 213}, 8},  {6000, 4000, {750, 500}, 4},
+        {6000, 4000, {751, 500}, 2},  {4000, 6000, {512, 768}, 2},  {640, 480, {320, 240}, 1},
+        {641, 481, {160, 120}, 2},    {100, 100, {1000, 1000}, 1},  {6000, 4000, {2000, 100}, 1},
+        {6001, 4001, {375, 250}, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fastDecodeScale(c.w, c.h, c.target), c.scale) << c.w << "x" << c.h << " -> " << c.target.width;
+}
+
+TEST_F(ProcessingRun, FastDecodeReportsTheWholeSizeAndStaysClose) {
+    addImage("", "a.jpg", 1600, 1200);
+    owner.settings.resize.setIsoStd(0);  // 320 x 240: decoded at 1/2, 800 x 600
+    owner.settings.fastDecode = true;
+    owner.settings.outputDirectory = out + "-fast";
+    runHere();
+    EXPECT_EQ(target.messages().at(3).text, "Original image dimensions are 1600 x 1200 - New dimensions are : 320 x 240");
+    owner.settings.fastDecode = false;
+    owner.settings.outputDirectory = out;
+    runHere();
+    Bitmap fast(FreeImage_Load(FIF_JPEG, (out + "-fast/a_s.jpg").c_str(), JPEG_ACCURATE));
+    Bitmap full(FreeImage_Load(FIF_JPEG, (out + "/a_s.jpg").c_str(), JPEG_ACCURATE));
+    ASSERT_TRUE(fast && full);
+    ASSERT_EQ(FreeImage_GetWidth(fast.get()), 320u);
+    ASSERT_EQ(FreeImage_GetHeight(fast.get()), 240u);
+    double squared = 0;
+    for (unsigned y = 0; y < 240; ++y) {
+        const BYTE* a = FreeImage_GetScanLine(fast.get(), int(y));
+        const BYTE* b = FreeImage_GetScanLine(full.get(), int(y));
+        for (unsigned x = 0; x < 320 * 3; ++x) squared += double(a[x] - b[x]) * double(a[x] - b[x]);
+    }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (320 * 240 * 3)));
+    EXPECT_GT(psnr, 30.0) << "a DCT-scaled decode differs little from the full one";
 }
 
 }  // namespace
