@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
+#include "resample/fast_engine.h"
 #include "resample/methods.h"
 
 using platform::WPARAM;
@@ -131,6 +132,9 @@ int CProcessingThread::run() {
     if (settings.fastDecode)
         limits.fastDecodeTarget = [&settings](int w, int h) { return settings.resize.computeNewSize(w, h); };
     CDecodeAhead ahead;
+    // The decoder of the next image takes a core of its own (measured: resampling on
+    // every core beside it is slower than on the cores it leaves).
+    CLeaveCoresForOtherWork leave(settings.lookAhead ? 1 : 0);
 
     for (size_t i = 0; i < count; ++i) {
         if (stopRequested) {

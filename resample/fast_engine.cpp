@@ -71,12 +71,22 @@ PassArgs argsFor(Lines src, Lines dst, const CAxisWeights& table, unsigned srcWi
 
 }  // namespace
 
+namespace {
+// Cores the calling thread leaves to other work (a decoder running beside it).
+thread_local unsigned coresLeftHere = 0;
+}  // namespace
+
 void setResamplerThreads(unsigned threads) { threadSetting.store(threads); }
 
 unsigned resamplerThreads() {
     const unsigned setting = threadSetting.load();
-    return setting ? setting : std::max(1u, std::thread::hardware_concurrency());
+    if (setting) return setting;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores > coresLeftHere ? cores - coresLeftHere : 1u;
 }
+
+CLeaveCoresForOtherWork::CLeaveCoresForOtherWork(unsigned cores) : previous_(coresLeftHere) { coresLeftHere = cores; }
+CLeaveCoresForOtherWork::~CLeaveCoresForOtherWork() { coresLeftHere = previous_; }
 
 bool resamplerUsesAvx2() { return &kernels() == &kernels_avx2::table; }
 

@@ -36,9 +36,24 @@ private:
     unsigned threads_;  // 0: the process-wide setting
 };
 
-// Threads the resampler may use: 0 (the default) means one per core.
+// Threads the resampler may use: 0 (the default) means one per core, less the cores
+// that the calling thread leaves to other work (below).
 void setResamplerThreads(unsigned threads);
 unsigned resamplerThreads();
+
+// While it lives, resampling done by the calling thread with the default thread count
+// leaves that many cores to other work (the batch's decoder of the next image), so the
+// two do not fight over the same cores. A chosen thread count is used as it is.
+class CLeaveCoresForOtherWork {
+public:
+    explicit CLeaveCoresForOtherWork(unsigned cores);
+    ~CLeaveCoresForOtherWork();
+    CLeaveCoresForOtherWork(const CLeaveCoresForOtherWork&) = delete;
+    CLeaveCoresForOtherWork& operator=(const CLeaveCoresForOtherWork&) = delete;
+
+private:
+    unsigned previous_;
+};
 
 // Whether the AVX2 inner loops are in use on this processor.
 bool resamplerUsesAvx2();

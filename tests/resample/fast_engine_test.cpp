@@ -1,6 +1,9 @@
 // The fast engine against the reference, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <random>
 
 #include "resample/fast_engine.h"
@@ -98,11 +101,25 @@ INSTANTIATE_TEST_SUITE_P(Kernels, FastEngine, testing::Values(false, true),
                              return info.param ? "BestForThisProcessor" : "Baseline";
                          });
 
+// The default is every core, less those left to a decoder beside the run; a chosen count
+// is kept as it is; what one thread leaves does not change another's count.
 TEST(FastEngine, ThreadSetting) {
-    setResamplerThreads(3);
-    EXPECT_EQ(resamplerThreads(), 3u);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     setResamplerThreads(0);
-    EXPECT_GE(resamplerThreads(), 1u);
+    EXPECT_EQ(resamplerThreads(), cores);
+    {
+        CLeaveCoresForOtherWork leave(1);
+        EXPECT_EQ(resamplerThreads(), std::max(1u, cores - 1));
+        unsigned elsewhere = 0;
+        std::thread([&] { elsewhere = resamplerThreads(); }).join();
+        EXPECT_EQ(elsewhere, cores);
+        CLeaveCoresForOtherWork all(cores + 5);
+        EXPECT_EQ(resamplerThreads(), 1u) << "never fewer than one";
+        setResamplerThreads(3);
+        EXPECT_EQ(resamplerThreads(), 3u);
+        setResamplerThreads(0);
+    }
+    EXPECT_EQ(resamplerThreads(), cores);
 }
 
 }  // namespace
