@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@
 
 namespace {
 
+std::string absoluteFromHere(const std::string& path) {
+    char* here = ::getcwd(nullptr, 0);
+    const std::string result = std::string(here ? here : "") + "/" + path;
+    std::free(here);
+    return result;
+}
+
 constexpr int EXIT_ALL_WRITTEN = 0;
 constexpr int EXIT_SOME_NOT_WRITTEN = 1;
 constexpr int EXIT_REFUSED = 2;
@@ -45,28 +53,30 @@ void onInterrupt(int) {
 
 class Owner : public CProcessingOwner {
 public:
-    Owner(const std::vector<CImageFile>& images, const std::vector<CImageFile>& whole, const CJobSettings& settings,
-          Terminal& terminal)
-        : images_(images), whole_(whole), settings_(settings), terminal_(terminal) {}
+    Owner(const std::vector<CImageFile>& images, const std::vector<CImageFile>& whole, const CFolderIds& folders,
+          const CJobSettings& settings, Terminal& terminal)
+        : images_(images), whole_(whole), folders_(folders), settings_(settings), terminal_(terminal) {}
     const std::vector<CImageFile>& imageList() const override { return images_; }
     const CJobSettings& jobSettings() const override { return settings_; }
     platform::MessageTarget* processingWindow() const override { return &terminal_; }
     const std::vector<CImageFile>& originalImages() const override { return whole_; }
+    const CFolderIds* inputFolders() const override { return &folders_; }
     CRunObserver* runObserver() const override { return &terminal_; }
 
 private:
     const std::vector<CImageFile>& images_;
     const std::vector<CImageFile>& whole_;
+    const CFolderIds& folders_;
     const CJobSettings& settings_;
     Terminal& terminal_;
 };
 
 // Runs the batch; the exit status comes from the outcomes alone.
 int runBatch(const CJobSettings& job, const std::vector<CImageFile>& images, const std::vector<CImageFile>& whole,
-             ProgressStyle style, std::FILE* report) {
+             const CFolderIds& folders, ProgressStyle style, std::FILE* report) {
     Terminal terminal(images, style, report);
     platform::ScopedMessageBoxSink boxes(terminal);
-    Owner owner(images, whole, job, terminal);
+    Owner owner(images, whole, folders, job, terminal);
 
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
@@ -101,9 +111,11 @@ int runBatch(const CJobSettings& job, const std::vector<CImageFile>& images, con
 // height, output path. An image that the run would skip gets a new size of 0 0 here,
 // and standard error says which rule applies. Returns how many would not be written.
 size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, const std::vector<CImageFile>& whole,
-              std::FILE* report) {
+              const CFolderIds& folders, std::FILE* report) {
     COriginalFiles originals;
     for (const CImageFile& image : whole) originals.add(image.fullPath);
+    for (const auto& [device, inode] : folders) originals.addFolder(device, inode);
+    const bool outputInInput = outputInsideInput(job, &folders);
     if (report) writeReportHeader(report);
     size_t notWritten = 0;
     CDecodeLimits limits;
@@ -124,19 +136,19 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
         if (!targetStaysInside(image, job)) {
             plan.kind = COutcomeKind::Failed;
             plan.reason = COutcomeReason::OutsideOutput;
-        } else if (!readable) {
+        } else if (!readable || info.frameHeaders > 1) {
+            // The decoder refuses a second frame header as well.
             plan.reason = COutcomeReason::NotReadable;
         } else if (pixels > limits.maxMegapixels * 1000000LL) {
             plan.reason = COutcomeReason::OverPixelLimit;
         } else if (pixels > bytes * limits.maxPixelsPerByte) {
-            plan.reason = COutcomeReason::Damaged;
-            plan.detail = "the file is too small for its declared size";
+            plan.reason = COutcomeReason::TooFewBytes;
+        } else if (const COutcomeReason folder = targetFolderProblem(plan.target, job, originals, outputInInput);
+                   folder != COutcomeReason::None) {
+            plan.kind = COutcomeKind::Failed;
+            plan.reason = folder;
         } else if (originals.contains(plan.target)) {
             plan.reason = COutcomeReason::WouldReplaceOriginal;
-        } else if (const std::string folder = plan.target.substr(0, plan.target.rfind('/'));
-                   originals.holdsOriginals(folder)) {
-            plan.kind = COutcomeKind::Failed;
-            plan.reason = COutcomeReason::FolderOfOriginals;
         } else {
             const CImageSize size = job.resize.computeNewSize(info.width, info.height);
             if (size.width < 1 || size.height < 1) {
@@ -151,7 +163,8 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
                     plan.newWidth, plan.newHeight, escapeText(plan.target).c_str());
         if (plan.kind != COutcomeKind::Written) {
             ++notWritten;
-            std::fprintf(stderr, "would be %s: %s (%s%s%s)\n", kindText(plan.kind), escapeText(image.fullPath).c_str(),
+            std::fprintf(stderr, "%s: %s (%s%s%s)\n", plan.kind == COutcomeKind::Failed ? "would fail" : "would be skipped",
+                         escapeText(image.fullPath).c_str(),
                          reasonText(plan.reason), plan.detail.empty() ? "" : ": ", plan.detail.c_str());
         }
         if (report) std::fputs(reportLine(image, plan).c_str(), report);
@@ -183,8 +196,10 @@ read), 2 refused (nothing written), 130 interrupted.)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : EXIT_REFUSED;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // The message may quote what was typed: escaped like every name we print.
+        std::fprintf(stderr, "%s\nRun with --help for more information.\n", escapeText(e.what()).c_str());
+        return EXIT_REFUSED;
     }
 
     FreeImage_Initialise(FALSE);
@@ -195,15 +210,24 @@ read), 2 refused (nothing written), 130 interrupted.)");
         const CJobSettings job = jobFrom(o);
         const auto [shardIndex, shardCount] = shardFrom(o);
         setResamplerThreads(o.threads);
+        // The whole list: every shard protects every original, not only its own share.
+        std::vector<CScanProblem> unreadable;
+        CFolderIds folders;
+        const std::vector<CImageFile> whole = scanImages(job.inputDirectory, job.recursiveSearch, &unreadable, &folders);
+        // A folder that the scan reached through a link or a bind mount counts as input too.
+        if (job.recursiveSearch && withinFolders(job.outputDirectory, folders))
+            throw Refusal{"The output directory is inside the input tree (through a link or a mount): the resized "
+                          "images would be listed as input next time. Choose another output directory"};
+        // The report is opened only now, and never among the input's files.
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> report(nullptr, &std::fclose);
         if (!o.report.empty()) {
+            const std::string reportPath = o.report.front() == '/' ? o.report : absoluteFromHere(o.report);
+            const std::string reportFolder = reportPath.substr(0, std::max<size_t>(1, reportPath.rfind('/')));
+            if (withinFolders(reportFolder, folders) || directoryWithin(reportFolder, job.inputDirectory))
+                throw Refusal{"The report file would be written in the input tree: " + o.report};
             report.reset(std::fopen(o.report.c_str(), "w"));
             if (!report) throw Refusal{"The report file cannot be written: " + o.report};
         }
-
-        // The whole list: every shard protects every original, not only its own share.
-        std::vector<CScanProblem> unreadable;
-        const std::vector<CImageFile> whole = scanImages(job.inputDirectory, job.recursiveSearch, &unreadable);
         for (const CScanProblem& problem : unreadable)
             std::fprintf(stderr, "quorvex-batch: cannot read folder %s (%s); its images are not listed\n",
                          escapeText(problem.directory).c_str(), platform::errorText(problem.error).c_str());
@@ -212,16 +236,25 @@ read), 2 refused (nothing written), 130 interrupted.)");
             if (unsigned(image.listIndex) % shardCount == shardIndex) images.push_back(image);
 
         if (o.dryRun) {
-            if (dryRun(job, images, whole, report.get()) > 0) status = EXIT_SOME_NOT_WRITTEN;
+            if (dryRun(job, images, whole, folders, report.get()) > 0) status = EXIT_SOME_NOT_WRITTEN;
         } else if (images.empty()) {
             std::fprintf(stderr, "%s\n", NO_IMAGE_TEXT);
         } else {
             ProgressStyle style = ProgressStyle::Lines;
             if (o.progress == "none") style = ProgressStyle::None;
             if (o.progress == "bar" || (o.progress == "auto" && ::isatty(STDERR_FILENO))) style = ProgressStyle::Bar;
-            status = runBatch(job, images, whole, style, report.get());
+            status = runBatch(job, images, whole, folders, style, report.get());
         }
         if (!unreadable.empty() && status == EXIT_ALL_WRITTEN) status = EXIT_SOME_NOT_WRITTEN;
+        // What was printed or reported must have reached its file.
+        const bool reportLost = report && (std::fflush(report.get()) != 0 || std::ferror(report.get()) ||
+                                           std::fclose(report.release()) != 0);
+        const bool outputLost = std::fflush(stdout) != 0 || std::ferror(stdout);
+        if (reportLost || outputLost) {
+            std::fprintf(stderr, "quorvex-batch: %s could not be written whole\n",
+                         reportLost ? escapeText(o.report).c_str() : "standard output");
+            if (status == EXIT_ALL_WRITTEN) status = EXIT_SOME_NOT_WRITTEN;
+        }
     } catch (const Refusal& refusal) {
         std::fprintf(stderr, "quorvex-batch: %s\n", escapeText(refusal.text).c_str());
         status = EXIT_REFUSED;

@@ -203,6 +203,6 @@ std::pair<unsigned, unsigned> shardFrom(const Options& o) {
     if (slash == std::string::npos) throw Refusal{"--shard takes I/N, e.g. 0/4"};
     const long long i = parseInteger(o.shard->substr(0, slash), "--shard");
     const long long n = parseInteger(o.shard->substr(slash + 1), "--shard");
-    if (n < 1 || i < 0 || i >= n) throw Refusal{"--shard I/N needs 0 <= I < N"};
+    if (n < 1 || i < 0 || i >= n || n > 0xFFFFFFFFLL) throw Refusal{"--shard I/N needs 0 <= I < N < 2^32"};
     return {unsigned(i), unsigned(n)};
 }

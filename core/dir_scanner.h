@@ -42,6 +42,8 @@ public:
 
     std::vector<CScanHit> hits;
     std::vector<CScanProblem> problems;
+    // Every folder walked, by identity (device, inode).
+    const std::set<std::pair<dev_t, ino_t>>& folders() const { return visited_; }
 
 private:
     void walk(const std::string& directory);

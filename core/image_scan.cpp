@@ -3,7 +3,7 @@
 #include "core/dir_scanner.h"
 
 std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive,
-                                   std::vector<CScanProblem>* unreadable) {
+                                   std::vector<CScanProblem>* unreadable, CFolderIds* folders) {
     CScanOptions options;
     options.rootDirectory = inputDirectory;
     options.recursive = recursive;
@@ -11,6 +11,7 @@ std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recur
     CDirScanner scanner(options);
     scanner.scan();
     if (unreadable) *unreadable = scanner.problems;
+    if (folders) *folders = scanner.folders();
 
     std::vector<CImageFile> images;
     images.reserve(scanner.hits.size());
@@ -33,4 +34,10 @@ std::string unreadableFoldersText(const std::vector<CScanProblem>& unreadable, s
         text += unreadable[i].directory + " (" + platform::errorText(unreadable[i].error) + ")\n";
     if (unreadable.size() > limit) text += "and " + std::to_string(unreadable.size() - limit) + " more\n";
     return text;
+}
+
+bool withinFolders(const std::string& path, const CFolderIds& folders) {
+    for (const auto& id : platform::ancestorIdentities(path))
+        if (folders.count(id)) return true;
+    return false;
 }

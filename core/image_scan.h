@@ -10,9 +10,17 @@
 
 inline constexpr const char* JPEG_PATTERNS = "*.jpg;*.JPG;*.jpeg;*.JPEG";
 
-// Folders that could not be read whole are added to unreadable, when given.
+// The folders of an input tree, by identity: the run writes into none of them.
+using CFolderIds = std::set<std::pair<dev_t, ino_t>>;
+
+// Folders that could not be read whole are added to unreadable, and every folder walked
+// to folders, when given.
 std::vector<CImageFile> scanImages(const std::string& inputDirectory, bool recursive,
-                                   std::vector<CScanProblem>* unreadable = nullptr);
+                                   std::vector<CScanProblem>* unreadable = nullptr, CFolderIds* folders = nullptr);
+
+// Whether the folder at path, or one of its ancestors, is one of the folders (links and
+// bind mounts seen through): an output folder there would be scanned as input.
+bool withinFolders(const std::string& path, const CFolderIds& folders);
 
 // One line per folder that could not be read, with the system's reason.
 std::string unreadableFoldersText(const std::vector<CScanProblem>& unreadable, size_t limit = 20);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -21,12 +22,42 @@ void onFreeImageMessage(FREE_IMAGE_FORMAT, const char* text) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Premature end and corrupt entropy data lose pixels; extraneous bytes between
-// markers do not.
+// Premature end and corrupt entropy data lose pixels. Extraneous bytes between header
+// markers do not; before an end or restart marker they mean the decoder lost its place
+// in the data.
 bool damaging(const std::string& message) {
     if (startsWith(message, "Premature end of JPEG file")) return true;
-    if (startsWith(message, "Corrupt JPEG data")) return message.find("extraneous bytes") == std::string::npos;
-    return startsWith(message, "Invalid SOS parameters") || startsWith(message, "Inconsistent progression");
+    if (startsWith(message, "Corrupt JPEG data")) {
+        if (message.find("extraneous bytes") == std::string::npos) return true;
+        const auto at = message.find("before marker 0x");
+        if (at == std::string::npos) return true;
+        const unsigned long marker = std::strtoul(message.c_str() + at + 16, nullptr, 16);
+        return marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7);
+    }
+    return startsWith(message, "Invalid SOS parameters") || startsWith(message, "Inconsistent progression") ||
+           startsWith(message, "Unsupported marker type");
+}
+
+// Whether the file's last start of scan is followed by an end of image. The decoder
+// names only its first warning, so a file cut short after a harmless one would pass
+// for whole; the markers tell. (0xFF in entropy data is always followed by 0x00 or a
+// restart marker, so the last SOS and EOI found are real ones, or an embedded
+// thumbnail's, which comes before the main image's data.)
+bool endsAfterLastScan(std::FILE* file) {
+    std::rewind(file);
+    long long position = 0, lastScan = -1, lastEnd = -1;
+    int previous = 0;
+    unsigned char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0; position += (long long)n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (previous == 0xFF) {
+                if (buffer[i] == 0xDA) lastScan = position + (long long)i;
+                if (buffer[i] == 0xD9) lastEnd = position + (long long)i;
+            }
+            previous = buffer[i];
+        }
+    }
+    return lastEnd > lastScan;
 }
 
 bool outOfMemory(const std::string& message) {
@@ -139,5 +170,9 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
             result.detail = m;
             break;
         }
+    if (result.status == CDecodeStatus::Ok && !endsAfterLastScan(file.get())) {
+        result.status = CDecodeStatus::Damaged;
+        result.detail = "Premature end of JPEG file: no end of image after the last scan";
+    }
     return result;
 }

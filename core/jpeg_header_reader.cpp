@@ -90,6 +90,7 @@ bool CJpegHeaderReader::readSections(std::FILE* file) {
                 info.height = kept.data[3] << 8 | kept.data[4];
                 info.width = kept.data[5] << 8 | kept.data[6];
             }
+            ++info.frameHeaders;
         } else if (marker == M_SOS) {
             info.orientation = orientationOfKeptExif();
             return true;

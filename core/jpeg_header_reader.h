@@ -14,6 +14,7 @@ struct CJpegInfo {
     int width = 0;        // as stored
     int height = 0;
     int orientation = 1;  // EXIF orientation of the first Exif section, 1..8 (1 when none)
+    int frameHeaders = 0;  // how many were met: the decoder refuses a file with more than one
 
     // The size as the picture is displayed: width and height swapped for orientations 5..8.
     CImageSize displayedSize() const { return ::displayedSize({width, height}, orientation); }

@@ -8,11 +8,12 @@ const char* reasonText(COutcomeReason reason) {
         case COutcomeReason::NotReadable: return "not a JPEG or unreadable";
         case COutcomeReason::Damaged: return "damaged";
         case COutcomeReason::OverPixelLimit: return "over the pixel limit";
+        case COutcomeReason::TooFewBytes: return "too small for its declared size";
         case COutcomeReason::TooSmall: return "new size below 1 pixel";
         case COutcomeReason::WouldReplaceOriginal: return "would replace an original";
         case COutcomeReason::DirectoryCreation: return "directory creation";
         case COutcomeReason::OutsideOutput: return "outside the output folder";
-        case COutcomeReason::FolderOfOriginals: return "into a folder of the originals";
+        case COutcomeReason::FolderOfOriginals: return "into a folder of the input";
         case COutcomeReason::OutOfMemory: return "out of memory";
         case COutcomeReason::Resampling: return "resampling";
         case COutcomeReason::Writing: return "writing";

@@ -16,12 +16,13 @@ enum class COutcomeReason {
     NotReadable,           // not a JPEG, or not readable
     Damaged,               // cut short or corrupt (written anyway when asked, still reported)
     OverPixelLimit,
+    TooFewBytes,           // far fewer bytes than any usual JPEG of its declared size needs
     TooSmall,              // the new size is below 1 pixel
     WouldReplaceOriginal,
     // failed
     DirectoryCreation,
     OutsideOutput,         // the target's folder resolves outside the output folder
-    FolderOfOriginals,     // the target's folder is one that holds originals (a link, a bind mount)
+    FolderOfOriginals,     // the target's folder is one of the input tree's (a link, a bind mount)
     OutOfMemory,
     Resampling,
     Writing,

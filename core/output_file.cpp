@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/filesystem.h"
 
@@ -21,6 +22,7 @@ char pendingPath[4096 + 64];
 std::atomic<bool> pending{false};
 
 const char* const TEMP_MARK = ".quorvex-";
+constexpr std::time_t STALE_AFTER_SECONDS = 15 * 60;
 
 std::string temporaryPattern(const std::string& target) {
     const auto slash = target.rfind('/');
@@ -49,6 +51,18 @@ mode_t newFileMode() {
 
 }  // namespace
 
+namespace {
+
+template <class Ids>
+void sortOnce(Ids& ids, bool& sorted) {
+    if (sorted) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    sorted = true;
+}
+
+}  // namespace
+
 void COriginalFiles::add(const std::string& path) {
     dev_t device;
     ino_t inode;
@@ -57,31 +71,37 @@ void COriginalFiles::add(const std::string& path) {
     sorted_ = false;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (!platform::fileIdentity(folder, device, inode)) return;
+    if (platform::fileIdentity(folder, device, inode)) addFolder(device, inode);
+}
+
+void COriginalFiles::addFolder(unsigned long long device, unsigned long long inode) {
     folders_.emplace_back(device, inode);
     foldersSorted_ = false;
 }
 
-bool COriginalFiles::find(std::vector<Id>& ids, bool& sorted, const std::string& path) {
+bool COriginalFiles::contains(const std::string& path) const {
     dev_t device;
     ino_t inode;
     if (!platform::fileIdentity(path, device, inode)) return false;
-    if (!sorted) {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        sorted = true;
-    }
-    return std::binary_search(ids.begin(), ids.end(), Id(device, inode));
+    sortOnce(ids_, sorted_);
+    return std::binary_search(ids_.begin(), ids_.end(), Id(device, inode));
 }
 
-bool COriginalFiles::contains(const std::string& path) const { return find(ids_, sorted_, path); }
-
-bool COriginalFiles::holdsOriginals(const std::string& folder) const { return find(folders_, foldersSorted_, folder); }
+bool COriginalFiles::reachesInput(const std::string& folder, unsigned long long stopDevice,
+                                  unsigned long long stopInode) const {
+    sortOnce(folders_, foldersSorted_);
+    for (const auto& [device, inode] : platform::ancestorIdentities(folder)) {
+        if (device == stopDevice && inode == stopInode) return false;
+        if (std::binary_search(folders_.begin(), folders_.end(), Id(device, inode))) return true;
+    }
+    return false;
+}
 
 void removeStaleTemporaries(const std::string& directory) {
     std::vector<platform::FindData> entries;
     if (!platform::enumerateDirectory(directory, entries)) return;
     const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    const std::time_t now = std::time(nullptr);
     for (const platform::FindData& entry : entries) {
         if (!entry.hidden || entry.isSymlink || !entry.isRegular) continue;
         const auto mark = entry.name.rfind(TEMP_MARK);
@@ -93,7 +113,11 @@ void removeStaleTemporaries(const std::string& directory) {
         char* end = nullptr;
         const long pid = std::strtol(rest.c_str(), &end, 10);
         if (end != rest.c_str() + dash || pid <= 0) continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        // A writer on another machine or in another pid namespace may share the folder,
+        // so a pid that is not running here is not enough: the file must also have been
+        // left alone for a while (a live write touches it every moment).
+        if (now - entry.writeTime < STALE_AFTER_SECONDS) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
         struct stat st;
         const std::string path = dir + entry.name;
         if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;

@@ -21,8 +21,9 @@ bool saveJpegReplacing(FIBITMAP* bitmap, const std::string& target, int quality,
 
 // The temporary files are named after the target and the writing process
 // (".name.quorvex-<pid>-XXXXXX"). Removes those in the folder that a process no longer
-// running left behind (killed mid-write); files of live processes and of other users
-// are kept.
+// running left behind (killed mid-write) and that nothing has touched for 15 minutes;
+// files of live processes, of other users, and recent ones (a writer on another
+// machine or in another pid namespace) are kept.
 void removeStaleTemporaries(const std::string& directory);
 
 // The identities (device and inode) of a run's input files. A path that names one of
@@ -31,13 +32,15 @@ class COriginalFiles {
 public:
     void add(const std::string& path);
     bool contains(const std::string& path) const;
-    // Whether the folder holds one of the originals: under any name, through a link or a
-    // bind mount, it is a folder of the input, and nothing is written into it.
-    bool holdsOriginals(const std::string& folder) const;
+    // The folders of the input tree (those of the originals are added with them).
+    void addFolder(unsigned long long device, unsigned long long inode);
+    // Whether a folder on the way from the folder up to (not including) stopAt is one of
+    // the input tree's, under any name, through a link or a bind mount: nothing is
+    // written there.
+    bool reachesInput(const std::string& folder, unsigned long long stopDevice, unsigned long long stopInode) const;
 
 private:
     using Id = std::pair<unsigned long long, unsigned long long>;
-    static bool find(std::vector<Id>& ids, bool& sorted, const std::string& path);
     mutable std::vector<Id> ids_, folders_;
     mutable bool sorted_ = true, foldersSorted_ = true;
 };

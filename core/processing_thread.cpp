@@ -11,6 +11,7 @@
 #include "core/jpeg_decode.h"
 #include "core/output_file.h"
 #include "core/paths.h"
+#include "core/validation.h"
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
 #include "resample/fast_engine.h"
@@ -73,13 +74,32 @@ std::string parentOf(const std::string& path) {
 COutcomeReason skipReasonOf(CDecodeStatus status) {
     switch (status) {
         case CDecodeStatus::OverPixelLimit: return COutcomeReason::OverPixelLimit;
-        case CDecodeStatus::TooSmallForSize:
+        case CDecodeStatus::TooSmallForSize: return COutcomeReason::TooFewBytes;
         case CDecodeStatus::Damaged: return COutcomeReason::Damaged;
         default: return COutcomeReason::NotReadable;
     }
 }
 
 }  // namespace
+
+COutcomeReason targetFolderProblem(const std::string& target, const CJobSettings& settings,
+                                   const COriginalFiles& originals, bool outputInInput) {
+    dev_t device;
+    ino_t inode;
+    // Before the output folder exists nothing can lead elsewhere.
+    if (!platform::fileIdentity(settings.outputDirectory, device, inode)) return COutcomeReason::None;
+    const std::string folder = parentOf(target);
+    // A link inside the output tree that leads elsewhere: never written through.
+    if (!platform::directoryIsWithin(folder, device, inode)) return COutcomeReason::OutsideOutput;
+    // One that leads into the input tree (or a bind mount of it): nothing is added there.
+    if (!outputInInput && originals.reachesInput(folder, device, inode)) return COutcomeReason::FolderOfOriginals;
+    return COutcomeReason::None;
+}
+
+bool outputInsideInput(const CJobSettings& settings, const CFolderIds* inputFolders) {
+    return inputFolders ? withinFolders(settings.outputDirectory, *inputFolders)
+                        : directoryWithin(settings.outputDirectory, settings.inputDirectory);
+}
 
 int CProcessingThread::run() {
     auto* processingOwner = static_cast<CProcessingOwner*>(owner);
@@ -122,10 +142,12 @@ int CProcessingThread::run() {
     // The files of the list, by identity: a target that is one of them is never written.
     COriginalFiles originals;
     for (const CImageFile& image : processingOwner->originalImages()) originals.add(image.fullPath);
-    // The output folder by identity, once it exists: every target's folder must lie below it.
-    bool haveOutputId = false;
-    dev_t outputDevice = 0;
-    ino_t outputInode = 0;
+    const CFolderIds* inputFolders = processingOwner->inputFolders();
+    if (inputFolders)
+        for (const auto& [device, inode] : *inputFolders) originals.addFolder(device, inode);
+    // An output folder inside the input tree was asked for (the window asks first): there
+    // the input's folders are the output's own.
+    const bool outputInInput = outputInsideInput(settings, inputFolders);
     std::set<std::string> cleanedFolders;
     CDecodeLimits limits;
     limits.maxMegapixels = settings.maxMegapixels;
@@ -172,19 +194,12 @@ int CProcessingThread::run() {
                    error ? platform::errorText(error) : std::string());
             notReached(i + 1, COutcomeReason::RunEnded);
             return 0;
-        } else if (!haveOutputId &&
-                   !(haveOutputId = platform::fileIdentity(settings.outputDirectory, outputDevice, outputInode))) {
-            finish(COutcomeKind::Failed, COutcomeReason::DirectoryCreation, "the output folder cannot be found");
-        } else if (!platform::directoryIsWithin(parentOf(target), outputDevice, outputInode)) {
-            // A link inside the output tree leads elsewhere: never write through it.
-            finish(COutcomeKind::Failed, COutcomeReason::OutsideOutput, parentOf(target));
+        } else if (const COutcomeReason folder = targetFolderProblem(target, settings, originals, outputInInput);
+                   folder != COutcomeReason::None) {
+            finish(COutcomeKind::Failed, folder, parentOf(target));
         } else if (originals.contains(target)) {
             platform::messageBox("The new image file would replace an original image, it is not written : " + target);
             finish(COutcomeKind::Skipped, COutcomeReason::WouldReplaceOriginal);
-        } else if (originals.holdsOriginals(parentOf(target))) {
-            // The output tree reaches into the input (a link or a bind mount): nothing is
-            // added among the originals either.
-            finish(COutcomeKind::Failed, COutcomeReason::FolderOfOriginals, parentOf(target));
         } else {
             CDecodeResult decoded = ahead.take(i, image.fullPath, limits);
             if (settings.lookAhead && i + 1 < count && !stopRequested) ahead.start(i + 1, images[i + 1].fullPath, limits);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/image_file.h"
+#include "core/image_scan.h"
 #include "core/job_settings.h"
 #include "core/my_thread.h"
 #include "core/outcome.h"
@@ -25,6 +26,9 @@ public:
     // The files that the run must never write over: the whole list that was scanned,
     // also when only a share of it is processed.
     virtual const std::vector<CImageFile>& originalImages() const { return imageList(); }
+    // The folders of the input tree, by identity, when the scan gave them: nothing is
+    // written into one (without them, the folders of the originals are used).
+    virtual const CFolderIds* inputFolders() const { return nullptr; }
     // Told what became of each image, on the run's thread; may be null.
     virtual CRunObserver* runObserver() const { return nullptr; }
 };
@@ -55,3 +59,14 @@ std::string targetPathFor(const CImageFile& image, const CJobSettings& settings)
 // Whether the target stays below the output directory as written: no "." or ".."
 // component after the output directory (a hostile text to append could climb out).
 bool targetStaysInside(const CImageFile& image, const CJobSettings& settings);
+
+class COriginalFiles;
+
+// Why nothing may be written into the target's folder (outside the output folder, into
+// the input tree), or None; decided by identity on what exists now, as the run decides.
+COutcomeReason targetFolderProblem(const std::string& target, const CJobSettings& settings,
+                                   const COriginalFiles& originals, bool outputInInput);
+
+// Whether the output folder lies in the input tree (among the scanned folders when they
+// are given, else below the input folder).
+bool outputInsideInput(const CJobSettings& settings, const CFolderIds* inputFolders);

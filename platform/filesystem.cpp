@@ -29,8 +29,9 @@ bool fileIdentity(const std::string& path, dev_t& device, ino_t& inode) {
     return true;
 }
 
-bool directoryIsWithin(const std::string& path, dev_t device, ino_t inode) {
-    if (path.empty()) return false;
+std::vector<std::pair<dev_t, ino_t>> ancestorIdentities(const std::string& path) {
+    std::vector<std::pair<dev_t, ino_t>> ids;
+    if (path.empty()) return ids;
     // The deepest part of the path that exists, with every link resolved.
     std::string existing = path;
     char* real = nullptr;
@@ -38,18 +39,24 @@ bool directoryIsWithin(const std::string& path, dev_t device, ino_t inode) {
         real = ::realpath(existing.c_str(), nullptr);
         if (real) break;
         const auto slash = existing.find_last_of('/');
-        if (slash == std::string::npos) return false;
+        if (slash == std::string::npos) return ids;
         existing = slash == 0 ? "/" : existing.substr(0, slash);
     }
     std::string dir(real);
     std::free(real);
     for (;;) {
         struct stat st;
-        if (::stat(dir.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode) return true;
-        if (dir == "/") return false;
+        if (::stat(dir.c_str(), &st) == 0) ids.emplace_back(st.st_dev, st.st_ino);
+        if (dir == "/") return ids;
         const auto slash = dir.find_last_of('/');
         dir = slash == 0 ? "/" : dir.substr(0, slash);
     }
+}
+
+bool directoryIsWithin(const std::string& path, dev_t device, ino_t inode) {
+    for (const auto& id : ancestorIdentities(path))
+        if (id.first == device && id.second == inode) return true;
+    return false;
 }
 
 int openRegularFile(const std::string& path, int& error) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,10 @@ bool fileIdentity(const std::string& path, dev_t& device, ino_t& inode);
 // path is resolved as far as it exists, then its ancestors are compared by identity, so
 // links, bind mounts and other spellings are all seen through.
 bool directoryIsWithin(const std::string& path, dev_t device, ino_t inode);
+
+// The identities of the folder at path (resolved as far as it exists) and of each of its
+// ancestors up to the root, deepest first.
+std::vector<std::pair<dev_t, ino_t>> ancestorIdentities(const std::string& path);
 
 // Opens a file for reading only when it is a regular file (links followed). The open
 // never blocks (a FIFO or a device named like a photo is refused, not waited on).

@@ -467,6 +467,26 @@ TEST(Disguise, OriginalsSurviveEveryDisguise) {
                  throw std::runtime_error("mount");
          },
          1},
+        {"a sub-folder of the input bind-mounted as the output", true,
+         [](const std::string& in, const std::string& out) {
+             std::filesystem::create_directories(out);
+             if (::mount((in + "/sub").c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) throw std::runtime_error("mount");
+         },
+         2},
+        {"a folder of the input without photos bind-mounted inside the output", true,
+         [](const std::string& in, const std::string& out) {
+             std::filesystem::create_directories(in + "/notes");
+             std::filesystem::create_directories(out + "/sub");
+             if (::mount((in + "/notes").c_str(), (out + "/sub").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                 throw std::runtime_error("mount");
+         },
+         1},
+        {"a link inside the input leads to the output", false,
+         [](const std::string& in, const std::string& out) {
+             std::filesystem::create_directories(out);
+             std::filesystem::create_directory_symlink(out, in + "/store");
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -491,8 +511,78 @@ TEST(Disguise, OriginalsSurviveEveryDisguise) {
             EXPECT_EQ(r.status, c.status) << shard << "\n" << r.err;
             EXPECT_EQ(snapshot(in), before) << shard << ": an original was written over";
         }
-        if (c.needsMount) ::umount2((out + (c.status == 2 ? "" : "/sub")).c_str(), MNT_DETACH);
+        if (c.needsMount) {
+            ::umount2((out + "/sub").c_str(), MNT_DETACH);
+            ::umount2(out.c_str(), MNT_DETACH);
+        }
     }
+}
+
+TEST(Disguise, TheReportNeverLandsInTheInput) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/sub/a.jpg", 40, 30);
+    const std::string before = readFile(in + "/sub/a.jpg");
+    for (const std::string& report : {in + "/sub/a.jpg", in + "/report.tsv"}) {
+        for (const char* mode : {"--dry-run", "--progress"}) {
+            std::vector<std::string> args = {"--ratio", "50%", "--report", report, mode};
+            if (std::string(mode) == "--progress") args.push_back("none");
+            args.insert(args.end(), {in, out});
+            const Result r = run(args);
+            EXPECT_EQ(r.status, 2) << report << " " << r.err;
+            EXPECT_NE(r.err.find("in the input tree"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(readFile(in + "/sub/a.jpg"), before);
+    EXPECT_FALSE(platform::pathExists(in + "/report.tsv"));
+}
+
+// What the terminal program says must reach its file: a full disk is a failure.
+TEST(Outcomes, OutputThatCannotBeWrittenIsAFailure) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/a.jpg", 40, 30);
+    EXPECT_EQ(run({"--ratio", "0.5", "--progress", "none", "--report", "/dev/full", in, out}).status, 1);
+    // A plan sent to a full device.
+    const int err = ::open((tmp / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = spawnBatch({"--ratio", "0.5", "--dry-run", in, out}, "/dev/full", err);
+    ::close(err);
+    EXPECT_EQ(exitStatus(pid), 1);
+    EXPECT_NE(readFile(tmp / "err").find("standard output could not be written whole"), std::string::npos);
+}
+
+TEST(Outcomes, TheDryRunPlansWithTheRunsRules) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/a.jpg", 40, 30);
+    writeJpeg(in + "/sub/b.jpg", 40, 30);
+    // A second frame header, which the decoder refuses.
+    std::string twice = readFile(in + "/a.jpg");
+    const size_t sof = twice.find("\xFF\xC0");
+    const size_t length = size_t((unsigned char)twice[sof + 2]) << 8 | (unsigned char)twice[sof + 3];
+    twice.insert(sof, twice.substr(sof, length + 2));
+    writeFile(in + "/twice.jpg", twice);
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(tmp / "elsewhere");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", out + "/sub");
+    const Result plan = run({"--ratio", "0.5", "--dry-run", in, out});
+    const Result real = run({"--ratio", "0.5", "--progress", "lines", in, out});
+    EXPECT_EQ(plan.status, 1);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_NE(plan.err.find("would fail: " + in + "/sub/b.jpg (outside the output folder)"), std::string::npos) << plan.err;
+    EXPECT_NE(real.err.find("failed: " + in + "/sub/b.jpg (outside the output folder"), std::string::npos) << real.err;
+    EXPECT_NE(plan.err.find("would be skipped: " + in + "/twice.jpg (not a JPEG or unreadable)"), std::string::npos)
+        << plan.err;
+    EXPECT_NE(real.err.find("skipped: " + in + "/twice.jpg"), std::string::npos) << real.err;
+}
+
+TEST(Names, OptionErrorsAreEscapedToo) {
+    TempDir tmp;
+    const Result r = run({"--ratio", "50%", "--\x1b]0;X\x07", tmp / "in", tmp / "out"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\\x1b]0;X\\x07"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"--ratio", "50%", "--shard", "0/4294967297", tmp.path(), tmp / "out"}).status, 2);
 }
 
 TEST(Folders, UnreadableFoldersAreNamedAndFailTheRun) {

@@ -4,6 +4,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,11 @@ TEST_F(Run, EveryImageGetsItsOutcome) {
     writeJpeg(tmp / "other.jpg", 64, 48, 9);
     const std::string other = readFile(tmp / "other.jpg");
     writeFile(in + "/splice.jpg", jpeg.substr(0, (sos + jpeg.size()) / 2) + other.substr(other.size() / 3));
+    // A harmless first warning (junk between header markers) must not hide a cut: the
+    // decoder names only its first.
+    std::string masked = jpeg;
+    masked.insert(masked.find("\xFF\xC0"), "abc");
+    writeFile(in + "/masked.jpg", masked.substr(0, masked.size() * 3 / 4));
     writeFile(in + "/empty.jpg", "");
     writeFile(in + "/text.jpg", "just text");
     Bitmap png(FreeImage_Allocate(8, 8, 24));
@@ -208,8 +214,9 @@ TEST_F(Run, EveryImageGetsItsOutcome) {
         {"/good.jpg", K::Written, R::None},          {"/header-only.jpg", K::Skipped, R::Damaged},
         {"/half.jpg", K::Skipped, R::Damaged},       {"/almost.jpg", K::Skipped, R::Damaged},
         {"/hole.jpg", K::Skipped, R::Damaged},       {"/splice.jpg", K::Skipped, R::Damaged},
+        {"/masked.jpg", K::Skipped, R::Damaged},
         {"/empty.jpg", K::Skipped, R::NotReadable},  {"/text.jpg", K::Skipped, R::NotReadable},
-        {"/png.jpg", K::Skipped, R::NotReadable},    {"/declared.jpg", K::Skipped, R::Damaged},
+        {"/png.jpg", K::Skipped, R::NotReadable},    {"/declared.jpg", K::Skipped, R::TooFewBytes},
         {"/huge.jpg", K::Skipped, R::OverPixelLimit}, {"/dot.jpg", K::Skipped, R::TooSmall},
     };
     for (const auto& e : expected) {
@@ -263,6 +270,14 @@ TEST(Decode, WholeFilesOfEveryCodingAreWhole) {
         {"uniform progressive 2000x2000", {.width = 2000, .height = 2000, .progressive = true, .optimize = true, .uniform = true}},
         {"uniform grey 2000x2000", {.width = 2000, .height = 2000, .grey = true, .progressive = true, .uniform = true}},
     };
+    std::string exifWithThumbnail = encodeJpegVariant({.exif = true});
+    {
+        // A whole file whose Exif holds a thumbnail, itself a JPEG with its own scan and end.
+        const std::string thumb = encodeJpegVariant({.width = 16, .height = 12});
+        const std::string app1 = std::string("Exif\0\0", 6) + thumb;
+        const size_t size = app1.size() + 2;
+        exifWithThumbnail.insert(2, std::string("\xFF\xE1", 2) + char(size >> 8) + char(size & 255) + app1);
+    }
     for (const auto& c : cases) {
         const std::string path = tmp / "v.jpg";
         writeFile(path, encodeJpegVariant(c.v));
@@ -271,6 +286,15 @@ TEST(Decode, WholeFilesOfEveryCodingAreWhole) {
         ASSERT_TRUE(r.bitmap) << c.what;
         EXPECT_EQ(FreeImage_GetWidth(r.bitmap.get()), unsigned(c.v.width)) << c.what;
     }
+    writeFile(tmp / "thumb.jpg", exifWithThumbnail);
+    EXPECT_EQ(int(decodeJpeg(tmp / "thumb.jpg", JPEG_ACCURATE).status), int(CDecodeStatus::Ok));
+    writeFile(tmp / "thumb-cut.jpg", exifWithThumbnail.substr(0, exifWithThumbnail.size() - 200));
+    EXPECT_EQ(int(decodeJpeg(tmp / "thumb-cut.jpg", JPEG_ACCURATE).status), int(CDecodeStatus::Damaged))
+        << "the thumbnail's end is not the image's";
+    // Arithmetic coding can hold one colour in a few hundred bytes: refused for its size,
+    // and said so, not called damaged.
+    writeFile(tmp / "flat.jpg", encodeJpegVariant({.width = 4000, .height = 4000, .arithmetic = true, .uniform = true}));
+    EXPECT_EQ(int(decodeJpeg(tmp / "flat.jpg", JPEG_ACCURATE).status), int(CDecodeStatus::TooSmallForSize));
 }
 
 TEST(Decode, SomethingNotARegularFileIsRefusedWithoutWaiting) {
@@ -336,11 +360,16 @@ TEST_F(Run, StaleTemporariesOfDeadWritersAreRemoved) {
     ::waitpid(dead, nullptr, 0);
     const std::string stale = out + "/.a.jpg.quorvex-" + std::to_string(dead) + "-Ab12Cd";
     const std::string live = out + "/.b.jpg.quorvex-" + std::to_string(::getpid()) + "-Ab12Cd";
+    const std::string recent = out + "/.c.jpg.quorvex-" + std::to_string(dead) + "-Ef34Gh";
     const std::string unrelated = out + "/.notes.quorvex-123";
-    for (const std::string& f : {stale, live, unrelated}) writeFile(f, "partial");
+    for (const std::string& f : {stale, live, recent, unrelated}) writeFile(f, "partial");
+    // Left alone for an hour, as after a kill -9 long ago.
+    const timeval hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const std::string& f : {stale, live, unrelated}) ::utimes(f.c_str(), hourAgo);
     run();
     EXPECT_FALSE(platform::pathExists(stale));
     EXPECT_TRUE(platform::pathExists(live)) << "its writer is still running";
+    EXPECT_TRUE(platform::pathExists(recent)) << "a writer elsewhere may be at work on it";
     EXPECT_TRUE(platform::pathExists(unrelated));
 }
 
