@@ -250,7 +250,7 @@ void CvarnoDlg::rescanImages() {
     controlAs<QLabel>(1013)->setText(QString::fromLatin1(SCANNING_TEXT));
     controlAs<QLabel>(1013)->repaint();
     std::vector<CScanProblem> unreadable;
-    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked(), &unreadable);
+    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked(), &unreadable, &inputFolders_);
     std::vector<QString> paths;
     paths.reserve(images.size());
     for (const CImageFile& image : images) paths.push_back(fromPath(image.relativePath));
@@ -435,7 +435,9 @@ void CvarnoDlg::OnStartProcessing() {
     OnAppendTextKillFocus();
     if (controlAs<QLineEdit>(1051)->text().size() != before) return;
     job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
-    if (controlAs<QCheckBox>(1008)->isChecked() && directoryWithin(job.outputDirectory, job.inputDirectory) &&
+    // Inside the input tree also through a link or a bind mount that the scan followed.
+    if (controlAs<QCheckBox>(1008)->isChecked() &&
+        (directoryWithin(job.outputDirectory, job.inputDirectory) || outputInsideInput(job, &inputFolders_)) &&
         !platform::askYesNo(OUTPUT_INSIDE_INPUT_QUESTION))
         return;
 

@@ -34,6 +34,7 @@ public:
     const CJobSettings& jobSettings() const override { return job; }
     platform::MessageTarget* processingWindow() const override { return processWindow_.load(); }
     CRunObserver* runObserver() const override { return &outcomes_; }
+    const CFolderIds* inputFolders() const override { return &inputFolders_; }
 
     // Handlers, public so that tests can drive them as the controls do.
     void OnChooseInputDirectory();
@@ -115,6 +116,8 @@ private:
     void reportNotWritten(const std::vector<CImageOutcome>& outcomes);
 
     mutable COutcomeList outcomes_;
+    // The folders of the last scan, by identity.
+    CFolderIds inputFolders_;
     // Set while a field's check shows its message, so the focus that the box takes does
     // not fire the same check a second time.
     bool checkingField_ = false;
