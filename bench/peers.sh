@@ -6,6 +6,7 @@
 # Quorvex.
 #
 # Usage: bench/peers.sh [CORPUS_DIR] [ROUNDS]   (defaults /tmp/qv-corpus, 5)
+# QV_SUBSET=24mp limits the run to that sub-folder of the corpus (the 24 MP photos).
 # The corpus comes from ../shared/corpus/make-corpus.sh. Installs the peers if missing.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -19,13 +20,17 @@ need=()
 command -v gm >/dev/null || need+=(graphicsmagick)
 command -v convert-im6.q16 >/dev/null || need+=(imagemagick)
 command -v vips >/dev/null || need+=(libvips-tools)
+pkg-config --exists vips 2>/dev/null || need+=(libvips-dev)
 [ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then apt-get install -y -qq "${need[@]}" >/dev/null; fi
 [ -x "$BIN/quorvex-batch" ] && [ -x "$BIN/quorvex-bench" ] || { echo "build first: scripts/test" >&2; exit 1; }
 [ -d "$CORPUS" ] || { echo "no corpus at $CORPUS: run ../shared/corpus/make-corpus.sh $CORPUS" >&2; exit 1; }
+[ -n "${QV_SUBSET:-}" ] && CORPUS=$CORPUS/$QV_SUBSET
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+# vips_resize in one process: a command per file would pay vips' start-up each time.
+gcc -O2 "$HERE/vips_peer.c" -o "$WORK/vips_peer" $(pkg-config --cflags --libs vips)
 mapfile -t FILES < <(cd "$CORPUS" && find . -name '*.jpg' | LC_ALL=C sort)
 COUNT=${#FILES[@]}
 
@@ -33,6 +38,12 @@ COUNT=${#FILES[@]}
 "$BIN/quorvex-batch" --fit 1024x768 --dry-run "$CORPUS" "$WORK/plan" >"$WORK/plan.tsv"
 
 run_quorvex() { "$BIN/quorvex-batch" --fit 1024x768 --method bicubic-sharp --quality 80 --progress none "$CORPUS" "$1" >/dev/null; }
+run_fast() { "$BIN/quorvex-batch" --fit 1024x768 --method bicubic-sharp --quality 80 --fast-decode --progress none "$CORPUS" "$1" >/dev/null; }
+run_vipsone() { mkdir -p "$1"; VIPS_CONCURRENCY=$THREADS "$WORK/vips_peer" "$CORPUS" "$1" <"$WORK/plan.tsv"; }
+run_thumb() {
+  mkdir -p "$1"
+  (cd "$CORPUS" && VIPS_CONCURRENCY=$THREADS vipsthumbnail --size 1024x768 -o "$1/%s.jpg[Q=80]" "${FILES[@]}")
+}
 run_floor() { "$BIN/quorvex-bench" io "$CORPUS" >/dev/null; }
 run_gm() {
   (cd "$CORPUS" && OMP_NUM_THREADS=$THREADS gm mogrify -output-directory "$1" -create-directories \
@@ -55,9 +66,12 @@ run_vips() {
   done <"$WORK/plan.tsv"
 }
 
-TOOLS=(quorvex floor gm vips im)
+TOOLS=(quorvex floor vipsone fast thumb gm vips im)
+[ -n "${QV_QUICK:-}" ] && TOOLS=(quorvex floor vipsone fast thumb)
 declare -A LABEL=([quorvex]="quorvex-batch" [floor]="FreeImage decode+encode only" [gm]="GraphicsMagick mogrify"
-                  [vips]="vips resize (cubic)" [im]="ImageMagick convert")
+                  [vips]="vips resize (a process per file)" [im]="ImageMagick convert"
+                  [vipsone]="vips_resize, one process" [fast]="quorvex-batch --fast-decode"
+                  [thumb]="vipsthumbnail (shrink-on-load)")
 for round in $(seq 1 "$ROUNDS"); do
   for t in "${TOOLS[@]}"; do
     rm -rf "$WORK/out"
@@ -69,10 +83,10 @@ done
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 q=$(cut -d' ' -f1 "$WORK/quorvex.times" | median)
-printf '%-30s %10s %10s %12s %10s\n' tool "median s" "images/s" "peak MiB" "x Quorvex"
+printf '%-34s %10s %10s %12s %10s\n' tool "median s" "images/s" "peak MiB" "x Quorvex"
 for t in "${TOOLS[@]}"; do
   s=$(cut -d' ' -f1 "$WORK/$t.times" | median)
   m=$(cut -d' ' -f2 "$WORK/$t.times" | sort -n | tail -1)
   awk -v n="${LABEL[$t]}" -v s="$s" -v m="$m" -v c="$COUNT" -v q="$q" \
-    'BEGIN { printf "%-30s %10.2f %10.2f %12.0f %10.2f\n", n, s, c / s, m / 1024, s / q }'
+    'BEGIN { printf "%-34s %10.2f %10.2f %12.0f %10.2f\n", n, s, c / s, m / 1024, s / q }'
 done

@@ -21,6 +21,7 @@
 #include "core/jpeg_header_reader.h"
 #include "core/output_file.h"
 #include "core/processing_thread.h"
+#include "core/target_size.h"
 #include "core/validation.h"
 #include "platform/filesystem.h"
 #include "platform/memory.h"
@@ -104,7 +105,10 @@ int runBatch(const CJobSettings& job, const std::vector<CImageFile>& images, con
     std::printf(", %.2f s, %.2f images/s\n", seconds, seconds > 0 ? handled / seconds : 0.0);
     std::fflush(stdout);
     if (interrupts.load() > 0) return EXIT_INTERRUPTED;
-    return terminal.written == images.size() ? EXIT_ALL_WRITTEN : EXIT_SOME_NOT_WRITTEN;
+    // An incremental run whose images were written before has nothing left to do.
+    if (terminal.upToDate && terminal.upToDate == terminal.skipped && terminal.written == 0)
+        std::fprintf(stderr, "Everything is up to date: nothing was written\n");
+    return terminal.written + terminal.upToDate == images.size() ? EXIT_ALL_WRITTEN : EXIT_SOME_NOT_WRITTEN;
 }
 
 // One tab-separated line per image: relative path, width, height, new width, new
@@ -127,8 +131,9 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
         plan.target = targetPathFor(image, job);
         const CJpegInfo info = readDimensions(image.fullPath);
         const bool readable = info.width > 0 && info.height > 0;
-        plan.width = readable ? info.width : 0;
-        plan.height = readable ? info.height : 0;
+        const CImageSize shown = shownSize(job, info.width, info.height, info.orientation);
+        plan.width = readable ? shown.width : 0;
+        plan.height = readable ? shown.height : 0;
         const long long pixels = static_cast<long long>(plan.width) * plan.height;
         struct stat st;
         const long long bytes = ::stat(image.fullPath.c_str(), &st) == 0 ? st.st_size : 0;
@@ -149,8 +154,10 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
             plan.reason = folder;
         } else if (originals.contains(plan.target)) {
             plan.reason = COutcomeReason::WouldReplaceOriginal;
+        } else if (job.skipExisting && upToDate(image.fullPath, plan.target)) {
+            plan.reason = COutcomeReason::UpToDate;
         } else {
-            const CImageSize size = job.resize.computeNewSize(info.width, info.height);
+            const CImageSize size = newSizeFor(job, shown, &plan.notEnlarged);
             if (size.width < 1 || size.height < 1) {
                 plan.reason = COutcomeReason::TooSmall;
             } else {
@@ -162,7 +169,7 @@ size_t dryRun(const CJobSettings& job, const std::vector<CImageFile>& images, co
         std::printf("%s\t%d\t%d\t%d\t%d\t%s\n", escapeText(image.relativePath).c_str(), plan.width, plan.height,
                     plan.newWidth, plan.newHeight, escapeText(plan.target).c_str());
         if (plan.kind != COutcomeKind::Written) {
-            ++notWritten;
+            if (plan.reason != COutcomeReason::UpToDate) ++notWritten;
             std::fprintf(stderr, "%s: %s (%s%s%s)\n", plan.kind == COutcomeKind::Failed ? "would fail" : "would be skipped",
                          escapeText(image.fullPath).c_str(),
                          reasonText(plan.reason), plan.detail.empty() ? "" : ": ", plan.detail.c_str());

@@ -95,6 +95,7 @@ void addOptions(CLI::App& app, Options& o) {
     geometry->add_option("--ratios", o.ratios, "Scale width and height separately, e.g. 0.5x0.25 or 50%x25%");
     geometry->add_option("--size", o.size, "Exactly WxH pixels");
     geometry->add_option("--exact", o.exact, "Exactly a standard size, e.g. 800x600");
+    geometry->add_option("--box", o.box, "Largest size in proportion that fits any box WxH (1..10000 each way)");
     geometry->require_option(0, 1);
 
     app.add_option("--method", o.method,
@@ -113,6 +114,17 @@ void addOptions(CLI::App& app, Options& o) {
                    "Skip images whose header declares more pixels than this, in millions (default 500)");
     app.add_flag("--write-damaged", o.writeDamaged,
                  "Also write images whose data is cut short or corrupt (still reported as damaged)");
+    app.add_flag("--shrink-only", o.shrinkOnly,
+                 "Never enlarge: an image the geometry would make larger is written at its own size");
+    app.add_option("--orientation", o.orientation,
+                   "apply (the default: outputs upright, sizes as displayed) or ignore (as stored)")
+        ->check(CLI::IsMember({"apply", "ignore"}));
+    app.add_option("--metadata", o.metadata,
+                   "What outputs keep of their source: profile (the default: the ICC colour profile), all (EXIF, "
+                   "XMP, IPTC, comment and profile; no thumbnail) or none")
+        ->check(CLI::IsMember({"none", "profile", "all"}));
+    app.add_flag("--skip-existing", o.skipExisting,
+                 "Skip an image whose output exists and is not older than it (incremental runs)");
     app.add_flag("--fast-decode", o.fastDecode,
                  "Decode large photos shrunk by 1/2, 1/4 or 1/8 (keeping twice the new size), then resample "
                  "exactly: much faster, not the reference's bytes");
@@ -167,8 +179,16 @@ CJobSettings jobFrom(const Options& o) {
         r.setAniFixed(int(w), int(h));
     }
     if (o.exact) r.setAniStd(standardIndex(*o.exact, "--exact"));
-    if (r.type < 0 || r.type >= CResizeObj::UNDEFINED) throw Refusal{NO_GEOMETRY_TEXT};
-    if (const char* problem = resizeParameterProblem(r)) throw Refusal{problem};
+    if (o.box) {
+        const auto [ws, hs] = splitPair(*o.box, "--box");
+        const long long w = parseInteger(ws, "--box"), h = parseInteger(hs, "--box");
+        if (!sizeInRange(w) || !sizeInRange(h)) throw Refusal{"--box takes WxH, each between 1 and 10000"};
+        job.box = {int(w), int(h)};
+    } else {
+        job.box = {0, 0};
+        if (r.type < 0 || r.type >= CResizeObj::UNDEFINED) throw Refusal{NO_GEOMETRY_TEXT};
+        if (const char* problem = resizeParameterProblem(r)) throw Refusal{problem};
+    }
 
     if (o.method) job.method = methodCode(*o.method);
     if (!methodInRange(job.method)) job.method = 0;
@@ -182,6 +202,10 @@ CJobSettings jobFrom(const Options& o) {
     }
     if (o.writeDamaged) job.writeDamaged = true;
     if (o.fastDecode) job.fastDecode = true;
+    if (o.shrinkOnly) job.shrinkOnly = true;
+    if (o.skipExisting) job.skipExisting = true;
+    if (o.orientation) job.applyOrientation = *o.orientation == "apply";
+    if (o.metadata) parseMetadataMode(*o.metadata, job.metadata);
     if (o.noLookAhead) job.lookAhead = false;
     if (o.recursive) job.recursiveSearch = true;
     if (o.noRecursive) job.recursiveSearch = false;

@@ -24,6 +24,9 @@ struct Options {
     bool dryRun = false;
     bool writeDamaged = false;
     bool fastDecode = false;
+    bool shrinkOnly = false;
+    bool skipExisting = false;
+    std::optional<std::string> box, orientation, metadata;
     bool noLookAhead = false;
     std::optional<std::string> shard;
     unsigned threads = 0;

@@ -25,6 +25,16 @@ size_t utf8Length(const std::string& text, size_t i) {
 
 std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
+// What a written image's line and report add: damaged, not enlarged, metadata not kept.
+std::string writtenNote(const CImageOutcome& o) {
+    std::string note;
+    auto add = [&](const std::string& part) { note += (note.empty() ? "" : "; ") + part; };
+    if (o.damaged) add(reasonText(COutcomeReason::Damaged));
+    if (o.notEnlarged) add("not enlarged");
+    if (!o.metadataNote.empty()) add("metadata not kept: " + o.metadataNote);
+    return note;
+}
+
 }  // namespace
 
 std::string escapeText(const std::string& text) {
@@ -69,7 +79,7 @@ void writeReportHeader(std::FILE* report) {
 
 std::string reportLine(const CImageFile& image, const CImageOutcome& o) {
     std::string reason = reasonText(o.reason);
-    if (o.kind == COutcomeKind::Written && o.damaged) reason = reasonText(COutcomeReason::Damaged);
+    if (o.kind == COutcomeKind::Written) reason = writtenNote(o);
     if (!o.detail.empty()) reason += (reason.empty() ? "" : ": ") + o.detail;
     return escapeText(image.relativePath) + '\t' + kindText(o.kind) + '\t' + escapeText(reason) + '\t' +
            std::to_string(o.width) + '\t' + std::to_string(o.height) + '\t' + std::to_string(o.newWidth) + '\t' +
@@ -92,7 +102,10 @@ void Terminal::imageDone(const CImageOutcome& outcome) {
     std::lock_guard lock(mutex_);
     switch (outcome.kind) {
         case COutcomeKind::Written: ++written; break;
-        case COutcomeKind::Skipped: ++skipped; break;
+        case COutcomeKind::Skipped:
+            ++skipped;
+            if (outcome.reason == COutcomeReason::UpToDate) ++upToDate;
+            break;
         case COutcomeKind::Failed: ++failed; break;
         case COutcomeKind::NotReached: ++notReached; break;
     }
@@ -105,9 +118,12 @@ void Terminal::draw(const CImageOutcome& o) {
     const size_t total = images_.size();
     const std::string path = o.index < images_.size() ? escapeText(images_[o.index].fullPath) : std::string();
     std::string why = reasonText(o.reason);
-    if (o.kind == COutcomeKind::Written && o.damaged) why = std::string(reasonText(COutcomeReason::Damaged)) + ", written as asked";
+    if (o.kind == COutcomeKind::Written) {
+        why = writtenNote(o);
+        if (o.damaged) why += ", written as asked";
+    }
     if (!o.detail.empty()) why += (why.empty() ? "" : ": ") + escapeText(o.detail);
-    const bool problem = o.kind != COutcomeKind::Written || o.damaged;
+    const bool problem = (o.kind != COutcomeKind::Written && o.reason != COutcomeReason::UpToDate) || o.damaged;
 
     if (style_ == ProgressStyle::Lines) {
         std::string line = std::to_string(handled) + "/" + std::to_string(total) + " " + kindText(o.kind) + ": " + path;

@@ -39,6 +39,7 @@ public:
     void runEnded();
 
     size_t written = 0, skipped = 0, failed = 0, notReached = 0;
+    size_t upToDate = 0;  // among the skipped
 
 private:
     void draw(const CImageOutcome& outcome);

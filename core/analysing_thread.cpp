@@ -16,6 +16,7 @@ int CAnalysingThread::run() {
         if (info.width == 0 || info.height == 0) continue;
         image.width = info.width;
         image.height = info.height;
+        image.orientation = info.orientation;
         image.analysed = true;
         if (window) window->post(platform::WM_IMAGE_ANALYSED, platform::WPARAM(row), 0);
     }

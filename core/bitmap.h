@@ -11,3 +11,13 @@ struct BitmapDeleter {
     }
 };
 using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// Takes every metadata model, the ICC profile and the thumbnail off a bitmap, so that
+// FreeImage writes a bare JPEG; what the output keeps is then added on purpose.
+inline void stripMetadata(FIBITMAP* bitmap) {
+    if (!bitmap) return;
+    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+        FreeImage_SetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, nullptr, nullptr);
+    FreeImage_DestroyICCProfile(bitmap);
+    FreeImage_SetThumbnail(bitmap, nullptr);
+}

@@ -48,6 +48,7 @@ public:
     int listIndex = 0;
     SharedField<int> width;  // from the JPEG header; 0 until analysed
     SharedField<int> height;
+    SharedField<int> orientation{1};  // EXIF orientation from the header, 1..8
     int newWidth = 0;
     int newHeight = 0;
     SharedField<bool> analysed;  // raised after width and height are stored

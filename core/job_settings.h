@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/photo_metadata.h"
 #include "core/resize_obj.h"
 
 struct CJobSettings {
@@ -23,6 +24,18 @@ struct CJobSettings {
     // Decode shrunk in the DCT (by 1/2, 1/4 or 1/8, keeping twice the new size) before
     // resampling: much faster on large photos, not the reference's bytes. Off unless asked.
     bool fastDecode = false;
+    // Photos are written upright: the EXIF orientation is applied to the list's sizes,
+    // the geometry and the output (which then carries no orientation to apply).
+    bool applyOrientation = true;
+    // What an output carries of its source's metadata: the colour profile by default.
+    MetadataMode metadata = MetadataMode::Profile;
+    // Never larger than the source in either direction: such an image is written at
+    // its own size.
+    bool shrinkOnly = false;
+    // Skip an image whose output exists and is not older than it (incremental runs).
+    bool skipExisting = false;
+    // When set (terminal program's --box), the fit into this box replaces the geometry.
+    CImageSize box{0, 0};
     // Decode the next image on its own thread while this one is resampled and written.
     // The same bytes either way; off only to measure what it brings.
     bool lookAhead = true;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/jpeg_header_reader.h"
 #include "platform/filesystem.h"
 
 namespace {
@@ -112,6 +113,12 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
     const long long bytes = std::ftell(file.get());
     std::rewind(file.get());
 
+    // The orientation as the list reads it, from the same open file.
+    {
+        CJpegHeaderReader header;
+        if (header.readSections(file.get())) result.orientation = header.info.orientation;
+        std::rewind(file.get());
+    }
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     messages.clear();
     // The header alone, as the decoder itself reads it.
@@ -140,7 +147,7 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
     }
 
     if (limits.fastDecodeTarget) {
-        const CImageSize target = limits.fastDecodeTarget(result.declaredWidth, result.declaredHeight);
+        const CImageSize target = limits.fastDecodeTarget(result.declaredWidth, result.declaredHeight, result.orientation);
         if (target.width > 0 && target.height > 0)
             result.scaledBy = fastDecodeScale(result.declaredWidth, result.declaredHeight, target);
         // FreeImage's JPEG loader takes a size in the high 16 bits and picks the DCT

@@ -28,6 +28,7 @@ struct CDecodeResult {
     std::string detail;  // the system's or the decoder's words, when there are some
     int declaredWidth = 0, declaredHeight = 0;
     int scaledBy = 1;  // 2, 4 or 8 when the decoder shrank the image in the DCT
+    int orientation = 1;  // the EXIF orientation of the header, 1..8
 };
 
 struct CDecodeLimits {
@@ -42,7 +43,7 @@ struct CDecodeLimits {
     // Set only for a fast decode: the size the image will be resampled to, from its
     // declared size. The decoder then shrinks by 1/2, 1/4 or 1/8 in the DCT, as far as
     // keeps at least twice that size both ways; the resampler does the rest exactly.
-    std::function<CImageSize(int width, int height)> fastDecodeTarget;
+    std::function<CImageSize(int width, int height, int orientation)> fastDecodeTarget;
 };
 
 // The largest DCT scale denominator (1, 2, 4 or 8) that keeps a width x height image at

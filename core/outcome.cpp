@@ -11,6 +11,7 @@ const char* reasonText(COutcomeReason reason) {
         case COutcomeReason::TooFewBytes: return "too small for its declared size";
         case COutcomeReason::TooSmall: return "new size below 1 pixel";
         case COutcomeReason::WouldReplaceOriginal: return "would replace an original";
+        case COutcomeReason::UpToDate: return "up to date";
         case COutcomeReason::DirectoryCreation: return "directory creation";
         case COutcomeReason::OutsideOutput: return "outside the output folder";
         case COutcomeReason::FolderOfOriginals: return "into a folder of the input";

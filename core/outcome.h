@@ -19,6 +19,7 @@ enum class COutcomeReason {
     TooFewBytes,           // far fewer bytes than any usual JPEG of its declared size needs
     TooSmall,              // the new size is below 1 pixel
     WouldReplaceOriginal,
+    UpToDate,              // the output exists and is not older than the image
     // failed
     DirectoryCreation,
     OutsideOutput,         // the target's folder resolves outside the output folder
@@ -40,6 +41,8 @@ struct CImageOutcome {
     int newWidth = 0, newHeight = 0;
     std::string target;
     bool damaged = false;  // written although damaged
+    bool notEnlarged = false;  // written at its own size: the geometry would have enlarged it
+    std::string metadataNote;  // why the source's metadata could not be kept, when it could not
 };
 
 // Short words for a reason ("damaged"), and for a kind ("written").

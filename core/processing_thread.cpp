@@ -1,6 +1,7 @@
 #include "core/processing_thread.h"
 
 #include <FreeImage.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,9 @@
 #include <thread>
 
 #include "core/jpeg_decode.h"
+#include "core/orientation.h"
+#include "core/photo_metadata.h"
+#include "core/target_size.h"
 #include "core/output_file.h"
 #include "core/paths.h"
 #include "core/validation.h"
@@ -82,6 +86,13 @@ COutcomeReason skipReasonOf(CDecodeStatus status) {
 
 }  // namespace
 
+bool upToDate(const std::string& source, const std::string& target) {
+    struct stat from, to;
+    if (::stat(source.c_str(), &from) != 0 || ::stat(target.c_str(), &to) != 0 || !S_ISREG(to.st_mode)) return false;
+    return to.st_mtim.tv_sec > from.st_mtim.tv_sec ||
+           (to.st_mtim.tv_sec == from.st_mtim.tv_sec && to.st_mtim.tv_nsec >= from.st_mtim.tv_nsec);
+}
+
 COutcomeReason targetFolderProblem(const std::string& target, const CJobSettings& settings,
                                    const COriginalFiles& originals, bool outputInInput) {
     dev_t device;
@@ -152,7 +163,11 @@ int CProcessingThread::run() {
     CDecodeLimits limits;
     limits.maxMegapixels = settings.maxMegapixels;
     if (settings.fastDecode)
-        limits.fastDecodeTarget = [&settings](int w, int h) { return settings.resize.computeNewSize(w, h); };
+        limits.fastDecodeTarget = [&settings](int w, int h, int orientation) {
+            // The new size as the picture is shown, turned back to the stored axes.
+            const int applied = settings.applyOrientation ? orientation : 1;
+            return storedSize(newSizeFor(settings, displayedSize({w, h}, applied)), applied);
+        };
     CDecodeAhead ahead;
     // The decoder of the next image takes a core of its own (measured: resampling on
     // every core beside it is slower than on the cores it leaves).
@@ -200,9 +215,14 @@ int CProcessingThread::run() {
         } else if (originals.contains(target)) {
             platform::messageBox("The new image file would replace an original image, it is not written : " + target);
             finish(COutcomeKind::Skipped, COutcomeReason::WouldReplaceOriginal);
+        } else if (settings.skipExisting && upToDate(image.fullPath, target)) {
+            finish(COutcomeKind::Skipped, COutcomeReason::UpToDate);
         } else {
             CDecodeResult decoded = ahead.take(i, image.fullPath, limits);
-            if (settings.lookAhead && i + 1 < count && !stopRequested) ahead.start(i + 1, images[i + 1].fullPath, limits);
+            // The next image is decoded meanwhile, unless an incremental run will pass it over.
+            if (settings.lookAhead && i + 1 < count && !stopRequested &&
+                !(settings.skipExisting && upToDate(images[i + 1].fullPath, targetPathFor(images[i + 1], settings))))
+                ahead.start(i + 1, images[i + 1].fullPath, limits);
             outcome.width = decoded.declaredWidth;
             outcome.height = decoded.declaredHeight;
             outcome.damaged = decoded.status == CDecodeStatus::Damaged;
@@ -215,28 +235,50 @@ int CProcessingThread::run() {
                 // The image's own size, also when the decoder shrank it on the way.
                 const int w = decoded.scaledBy > 1 ? decoded.declaredWidth : int(FreeImage_GetWidth(bitmap));
                 const int h = decoded.scaledBy > 1 ? decoded.declaredHeight : int(FreeImage_GetHeight(bitmap));
-                const CImageSize size = settings.resize.computeNewSize(w, h);
-                outcome.width = w;
-                outcome.height = h;
+                const int orientation = settings.applyOrientation ? normalisedOrientation(decoded.orientation) : 1;
+                const CImageSize shown = displayedSize({w, h}, orientation);
+                const CImageSize size = newSizeFor(settings, shown, &outcome.notEnlarged);
+                outcome.width = shown.width;
+                outcome.height = shown.height;
                 outcome.newWidth = size.width;
                 outcome.newHeight = size.height;
-                sizesLine_ = "Original image dimensions are " + std::to_string(w) + " x " +
-                             std::to_string(h) + " - New dimensions are : " +
+                sizesLine_ = "Original image dimensions are " + std::to_string(shown.width) + " x " +
+                             std::to_string(shown.height) + " - New dimensions are : " +
                              std::to_string(size.width) + " x " + std::to_string(size.height);
                 window->send(platform::WM_PROCESS_SIZES, WPARAM(&sizesLine_), 0);
 
+                // Resampled as stored, then the small result is turned upright.
+                const CImageSize stored = storedSize(size, orientation);
+                BitmapPtr result;
+                if (size.width >= 1 && size.height >= 1) {
+                    result.reset(resampleWithMethod(bitmap, stored.width, stored.height, settings.method));
+                    decoded.bitmap.reset();  // the source is no longer needed while encoding
+                    if (result && orientation != 1) result.reset(applyOrientation(result.get(), orientation));
+                }
                 if (size.width < 1 || size.height < 1) {
                     finish(COutcomeKind::Skipped, COutcomeReason::TooSmall);
-                } else if (BitmapPtr result{resampleWithMethod(bitmap, size.width, size.height, settings.method)}) {
-                    decoded.bitmap.reset();  // the source is no longer needed while encoding
+                } else if (result) {
+                    stripMetadata(result.get());
                     const std::string folder = parentOf(target);
                     if (cleanedFolders.insert(folder).second) removeStaleTemporaries(folder);
+                    // What the output keeps of its source's metadata goes into the temporary
+                    // file, before it takes the target's name.
+                    std::string metadataError;
+                    const auto addMetadata = [&](const std::string& temporary) {
+                        if (writePhotoMetadata(image.fullPath, temporary, settings.metadata, settings.applyOrientation,
+                                               size.width, size.height, &metadataError))
+                            return true;
+                        // The source's metadata could not be read: the output is kept bare.
+                        outcome.metadataNote = metadataError;
+                        return metadataError.rfind("reading the source", 0) == 0;
+                    };
                     int error = 0;
-                    if (saveJpegReplacing(result.get(), target, settings.jpegQuality, &error)) {
+                    if (saveJpegReplacing(result.get(), target, settings.jpegQuality, &error, addMetadata)) {
                         finish(COutcomeKind::Written, COutcomeReason::None, outcome.damaged ? decoded.detail : "");
                     } else {
                         platform::messageBox("Problem occur in the creation of file : " + target);
-                        finish(COutcomeKind::Failed, COutcomeReason::Writing, platform::errorText(error));
+                        finish(COutcomeKind::Failed, COutcomeReason::Writing,
+                               metadataError.empty() ? platform::errorText(error) : metadataError);
                     }
                 } else {
                     finish(COutcomeKind::Failed, COutcomeReason::OutOfMemory,

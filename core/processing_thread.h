@@ -70,3 +70,6 @@ COutcomeReason targetFolderProblem(const std::string& target, const CJobSettings
 // Whether the output folder lies in the input tree (among the scanned folders when they
 // are given, else below the input folder).
 bool outputInsideInput(const CJobSettings& settings, const CFolderIds* inputFolders);
+
+// Whether the output at target exists and is not older than the image at source.
+bool upToDate(const std::string& source, const std::string& target);

@@ -78,6 +78,11 @@ bool loadSettings(CStoredSettings& settings, CSettingsLoad* report) {
                                   int(CJobSettings::DEFAULT_MAX_MEGAPIXELS), maxMegapixelsInRange, reset);
     job.writeDamaged = registryInt(value("WriteDamaged"), 0) != 0;
     job.fastDecode = registryInt(value("FastDecode"), 0) != 0;
+    job.applyOrientation = registryInt(value("Orientation"), 1) != 0;
+    job.shrinkOnly = registryInt(value("ShrinkOnly"), 0) != 0;
+    job.skipExisting = registryInt(value("SkipExisting"), 0) != 0;
+    job.metadata = MetadataMode(inRangeOr("Metadata", registryInt(value("Metadata"), int(MetadataMode::Profile)),
+                                          int(MetadataMode::Profile), [](int m) { return m >= 0 && m <= 2; }, reset));
     return true;
 }
 
@@ -115,4 +120,8 @@ void saveSettings(const CStoredSettings& settings) {
     key.writeInt("MaxMegapixels", job.maxMegapixels);
     key.writeBool("WriteDamaged", job.writeDamaged ? 1 : 0);
     key.writeBool("FastDecode", job.fastDecode ? 1 : 0);
+    key.writeBool("Orientation", job.applyOrientation ? 1 : 0);
+    key.writeBool("ShrinkOnly", job.shrinkOnly ? 1 : 0);
+    key.writeBool("SkipExisting", job.skipExisting ? 1 : 0);
+    key.writeInt("Metadata", int(job.metadata));
 }

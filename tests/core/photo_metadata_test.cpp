@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <thread>
 
+#include "core/image_scan.h"
 #include "core/jpeg_header_reader.h"
+#include "core/processing_thread.h"
 #include "core/orientation.h"
 #include "core/photo_metadata.h"
 #include "resample/rescale.h"
@@ -665,6 +668,99 @@ TEST(PhotoMetadata, ModeWords) {
         EXPECT_FALSE(parseMetadataMode(bad, parsed)) << bad;
         EXPECT_EQ(parsed, MetadataMode::All) << bad;
     }
+}
+
+
+// ---- The batch run itself: every orientation, every metadata mode -------------------
+
+struct RunOwner : CProcessingOwner, CRunObserver, platform::MessageTarget {
+    const std::vector<CImageFile>& imageList() const override { return images; }
+    const CJobSettings& jobSettings() const override { return settings; }
+    platform::MessageTarget* processingWindow() const override { return const_cast<RunOwner*>(this); }
+    CRunObserver* runObserver() const override { return const_cast<RunOwner*>(this); }
+    void imageDone(const CImageOutcome& o) override { outcomes.push_back(o); }
+    void post(unsigned, platform::WPARAM, platform::LPARAM) override {}
+    platform::LRESULT send(unsigned, platform::WPARAM, platform::LPARAM) override { return 0; }
+    int run() {
+        images = scanImages(settings.inputDirectory, true);
+        outcomes.clear();
+        CProcessingThread thread;
+        thread.owner = static_cast<CProcessingOwner*>(this);
+        return thread.run();
+    }
+    std::vector<CImageFile> images;
+    CJobSettings settings;
+    std::vector<CImageOutcome> outcomes;
+};
+
+TEST(PhotoRun, OutputsAreUprightAndKeepWhatWasAskedFor) {
+    TempDir tmp;
+    RunOwner owner;
+    owner.settings.inputDirectory = tmp / "in";
+    owner.settings.jpegQuality = 95;
+    owner.settings.resize.setIsoRatio(0.5);
+    const std::vector<uint8_t> icc = iccProfile(560);
+    std::filesystem::create_directories(tmp / "in");
+    for (int o = 1; o <= 8; ++o) writeTurnedPhoto(tmp / ("in/o" + std::to_string(o) + ".jpg"), o, Decoration{0, true, icc});
+
+    for (MetadataMode mode : {MetadataMode::Profile, MetadataMode::All, MetadataMode::None}) {
+        SCOPED_TRACE(metadataModeName(mode));
+        owner.settings.metadata = mode;
+        owner.settings.outputDirectory = tmp / (std::string("out-") + metadataModeName(mode));
+        owner.run();
+        ASSERT_EQ(owner.outcomes.size(), 8u);
+        for (int o = 1; o <= 8; ++o) {
+            SCOPED_TRACE("orientation " + std::to_string(o));
+            const CImageOutcome& outcome = owner.outcomes[size_t(o - 1)];
+            EXPECT_EQ(outcome.kind, COutcomeKind::Written);
+            EXPECT_EQ(outcome.width, SHOWN_W) << "sizes as displayed";
+            EXPECT_EQ(outcome.newWidth, SHOWN_W / 2);
+            const std::string output = owner.settings.outputDirectory + "/o" + std::to_string(o) + ".jpg";
+            Bitmap result(FreeImage_Load(FIF_JPEG, output.c_str(), JPEG_ACCURATE));
+            ASSERT_TRUE(result);
+            ASSERT_EQ(sizeOf(result.get()), (CImageSize{SHOWN_W / 2, SHOWN_H / 2}));
+            EXPECT_EQ(colourName(colourAt(result.get(), 2, 2)), Colour::Red);
+            EXPECT_EQ(colourName(colourAt(result.get(), SHOWN_W / 2 - 3, 2)), Colour::Green);
+            EXPECT_EQ(colourName(colourAt(result.get(), 2, SHOWN_H / 2 - 3)), Colour::Grey);
+            EXPECT_EQ(readDimensions(output).orientation, 1) << "nothing left for a viewer to turn";
+            const Metadata m = metadataOf(output);
+            EXPECT_EQ(iccOf(output), mode == MetadataMode::None ? std::vector<uint8_t>{} : icc);
+            EXPECT_EQ(exifText(m, "Exif.Photo.DateTimeOriginal"), mode == MetadataMode::All ? DATE : "(none)");
+            EXPECT_EQ(Exiv2::ExifThumbC(m.exif).copy().size_, 0) << "the thumbnail is dropped";
+            if (mode == MetadataMode::None) {
+                EXPECT_EQ(metadataMarkers(output), std::vector<int>{0xE0}) << "only the JFIF header";
+            }
+        }
+    }
+
+    // Ignored: written as stored, sizes as stored, the tag kept with all.
+    owner.settings.applyOrientation = false;
+    owner.settings.metadata = MetadataMode::All;
+    owner.settings.outputDirectory = tmp / "out-ignore";
+    owner.run();
+    const std::string six = owner.settings.outputDirectory + "/o6.jpg";
+    Bitmap stored(FreeImage_Load(FIF_JPEG, six.c_str(), JPEG_ACCURATE));
+    EXPECT_EQ(sizeOf(stored.get()), (CImageSize{SHOWN_H / 2, SHOWN_W / 2}));
+    EXPECT_EQ(readDimensions(six).orientation, 6);
+}
+
+TEST(PhotoRun, NeverEnlargedWhenAsked) {
+    TempDir tmp;
+    RunOwner owner;
+    owner.settings.inputDirectory = tmp / "in";
+    owner.settings.outputDirectory = tmp / "out";
+    owner.settings.jpegQuality = 90;
+    owner.settings.resize.setIsoStd(1);  // 640 x 480
+    owner.settings.shrinkOnly = true;
+    writeJpeg(tmp / "in/small.jpg", 50, 40);
+    writeJpeg(tmp / "in/large.jpg", 1280, 960);
+    owner.run();
+    ASSERT_EQ(owner.outcomes.size(), 2u);
+    EXPECT_FALSE(owner.outcomes[0].notEnlarged);
+    EXPECT_EQ(owner.outcomes[0].newWidth, 640);
+    EXPECT_TRUE(owner.outcomes[1].notEnlarged);
+    Bitmap small(FreeImage_Load(FIF_JPEG, (tmp / "out/small.jpg").c_str(), JPEG_ACCURATE));
+    EXPECT_EQ(sizeOf(small.get()), (CImageSize{50, 40})) << "written at its own size";
 }
 
 }  // namespace
