@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -707,5 +708,49 @@ TEST_P(Interrupt, LeavesOnlyCompleteOutputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CtrlC, Interrupt, testing::Values(1, 2));
+
+}  // namespace
+
+namespace {
+
+TEST(Photos, ShrinkOnlyBoxAndIncrementalRuns) {
+    TempDir tmp;
+    const std::string in = tmp / "in", out = tmp / "out";
+    writeJpeg(in + "/small.jpg", 50, 40);
+    writeJpeg(in + "/wide.jpg", 1200, 300);
+    writeJpeg(in + "/tall.jpg", 300, 1200);
+
+    // Never enlarged: the small image keeps its size, and the plan says so first.
+    const Result plan = run({"--fit", "640x480", "--shrink-only", "--dry-run", in, out});
+    EXPECT_NE(plan.out.find("/small.jpg\t50\t40\t50\t40\t"), std::string::npos) << plan.out;
+    Result r = run({"--fit", "640x480", "--shrink-only", "--progress", "lines", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("written: " + in + "/small.jpg (50x40 -> 50x40) (not enlarged)"), std::string::npos) << r.err;
+    EXPECT_EQ(decodedSize(out + "/small.jpg"), (Size{50, 40}));
+    EXPECT_EQ(decodedSize(out + "/wide.jpg"), (Size{640, 160}));
+
+    // Any box, with the isotropic rounding; sizes outside 1..10000 refused.
+    std::filesystem::remove_all(out);
+    r = run({"--box", "500x500", "--progress", "none", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(decodedSize(out + "/wide.jpg"), (Size{500, 125}));
+    EXPECT_EQ(decodedSize(out + "/tall.jpg"), (Size{125, 500}));
+    EXPECT_EQ(decodedSize(out + "/small.jpg"), (Size{500, 400}));
+    EXPECT_EQ(run({"--box", "0x500", in, out}).status, 2);
+    EXPECT_EQ(run({"--box", "500x10001", in, out}).status, 2);
+    EXPECT_EQ(run({"--box", "500x500", "--width", "20", in, out}).status, 2) << "one geometry only";
+
+    // A second run over an unchanged tree writes nothing and says so; a touched source
+    // is done again.
+    r = run({"--box", "500x500", "--skip-existing", "--progress", "lines", in, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("0 written, 3 skipped"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("Everything is up to date"), std::string::npos) << r.err;
+    const auto later = std::filesystem::last_write_time(out + "/wide.jpg") + std::chrono::seconds(5);
+    std::filesystem::last_write_time(in + "/wide.jpg", later);
+    r = run({"--box", "500x500", "--skip-existing", "--progress", "lines", in, out});
+    EXPECT_NE(r.out.find("1 written, 2 skipped"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("skipped: " + in + "/small.jpg (up to date)"), std::string::npos) << r.err;
+}
 
 }  // namespace
