@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -111,7 +112,43 @@ int decodeEncode(const std::string& dir, bool reuse) {
     return 0;
 }
 
+// The error of one batch's outputs against another's, image by image: PSNR over the
+// RGB samples, and the worst image.
+//   quorvex-bench psnr REFERENCE_DIR OTHER_DIR
+int comparePsnr(const std::string& reference, const std::string& other) {
+    FreeImage_Initialise(FALSE);
+    double worst = 1e9, sum = 0;
+    std::string worstName;
+    int count = 0;
+    for (const CImageFile& image : scanImages(reference, true)) {
+        FIBITMAP* a = FreeImage_ConvertTo24Bits(FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE));
+        FIBITMAP* b = FreeImage_ConvertTo24Bits(
+            FreeImage_Load(FIF_JPEG, (other + image.relativePath).c_str(), JPEG_ACCURATE));
+        if (a && b && FreeImage_GetWidth(a) == FreeImage_GetWidth(b) && FreeImage_GetHeight(a) == FreeImage_GetHeight(b)) {
+            double squared = 0;
+            const unsigned w = FreeImage_GetWidth(a), h = FreeImage_GetHeight(a);
+            for (unsigned y = 0; y < h; ++y) {
+                const BYTE* p = FreeImage_GetScanLine(a, int(y));
+                const BYTE* q = FreeImage_GetScanLine(b, int(y));
+                for (unsigned x = 0; x < 3 * w; ++x) squared += double(p[x] - q[x]) * double(p[x] - q[x]);
+            }
+            const double mse = squared / (3.0 * w * h);
+            const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+            std::printf("%-50s %6.2f dB\n", image.relativePath.c_str(), psnr);
+            sum += psnr;
+            ++count;
+            if (psnr < worst) worst = psnr, worstName = image.relativePath;
+        }
+        if (a) FreeImage_Unload(a);
+        if (b) FreeImage_Unload(b);
+    }
+    if (count) std::printf("%d images: mean %.2f dB, worst %.2f dB (%s)\n", count, sum / count, worst, worstName.c_str());
+    FreeImage_DeInitialise();
+    return count ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "psnr") return comparePsnr(argv[2], argv[3]);
     if (argc >= 3 && std::string(argv[1]) == "io")
         return decodeEncode(argv[2], !(argc >= 4 && std::string(argv[3]) == "--no-reuse"));
     platform::keepFreedMemoryForReuse();  // as quorvex and quorvex-batch do
