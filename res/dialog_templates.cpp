@@ -30,6 +30,7 @@ const DialogTemplate kMain = {
         {1046, K::Label, "&JPEG quality :", 16, 333, 45, 8, NONE},
         {1056, K::Edit, "", 75, 330, 42, 14, NONE},
         {1055, K::UpDown, "", 118, 330, 11, 14, NONE},
+        {1091, K::CheckBox, "&Keep photo metadata (EXIF, XMP, IPTC)", 150, 333, 200, 10, NONE},
         {1009, K::PushButton, "Start &processing", 45, 356, 247, 19, NONE},
         {1015, K::PushButton, "&Quit", 302, 356, 89, 19, NONE},
         {1061, K::Custom, "", 7, 160, 388, 109, NONE},
@@ -67,6 +68,7 @@ const DialogTemplate kDimensions = {
         {-1, K::Label, "pixels", 268, 127, 24, 8, NONE},
         {1045, K::RadioButton, "S&tandard screen size :", 14, 145, 100, 10, NONE},
         {1048, K::ComboBox, "", 150, 143, 70, 80, SORTED},
+        {1059, K::CheckBox, "&Never enlarge", 14, 171, 120, 10, NONE},
         {IDOK, K::DefaultButton, "OK", 186, 169, 50, 14, NONE},
         {IDCANCEL, K::PushButton, "Cancel", 247, 169, 50, 14, NONE},
     }};

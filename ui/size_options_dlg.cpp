@@ -1,6 +1,7 @@
 #include "ui/size_options_dlg.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,10 @@ void CSizeOptionsDlg::OnOK() {
     }
     if (DoDataExchange(true)) done(QDialog::Accepted);
 }
+
+void CSizeOptionsDlg::setShrinkOnly(bool on) { controlAs<QCheckBox>(1059)->setChecked(on); }
+
+bool CSizeOptionsDlg::shrinkOnly() const { return controlAs<QCheckBox>(1059)->isChecked(); }
 
 CResizeObj CSizeOptionsDlg::getData() {
     CResizeObj r;

@@ -12,6 +12,10 @@ public:
 
     void setData(const CResizeObj& resize);
     CResizeObj getData();
+    // "Never enlarge": the image is written at its own size when the geometry would
+    // make it larger.
+    void setShrinkOnly(bool on);
+    bool shrinkOnly() const;
 
     // Moves the members into the controls (false) or the controls into the members
     // (true); a field that does not parse stops the exchange with the framework's prompt.

@@ -14,6 +14,7 @@
 
 #include "core/image_scan.h"
 #include "core/settings_store.h"
+#include "core/target_size.h"
 #include "core/validation.h"
 #include "platform/message_box.h"
 #include "res/app_icon.xpm"
@@ -73,6 +74,9 @@ CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
     button(1062, &CvarnoDlg::OnTogglePreview);
     controlAs<CDraggerButton>(1065)->setParentTarget(target_.get());
     connect(controlAs<QCheckBox>(1008), &QCheckBox::clicked, this, [this] { OnRecursiveSearchClicked(); });
+    connect(controlAs<QCheckBox>(1091), &QCheckBox::clicked, this, [this](bool keep) {
+        job.metadata = keep ? MetadataMode::All : MetadataMode::Profile;
+    });
     // The label beside the box is its text: a click or its mnemonic toggles the box.
     controlAs<QLabel>(1090)->setBuddy(control(1008));
     controlAs<QLabel>(1052)->setBuddy(control(1051));
@@ -158,6 +162,7 @@ void CvarnoDlg::setupLayout() {
         {1031, 0, 100, 0, 0},   {1032, 0, 100, 0, 0},   {1042, 0, 100, 0, 0},   {1043, 0, 100, 100, 0},
         {1045, 0, 100, 0, 0},   {1046, 0, 100, 0, 0},   {1056, 0, 100, 0, 0},   {1055, 0, 100, 0, 0},
         {1061, 0, S, 100, 100 - S}, {1088, 0, 100, 0, 0}, {1009, 0, 100, 100, 0}, {1015, 100, 100, 0, 0},
+        {1091, 0, 100, 0, 0},
     };
     for (const auto& r : shares) layout.add(control(r[0]), r[1], r[2], r[3], r[4]);
     layout.setMinTrackToCurrent();
@@ -343,8 +348,10 @@ bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
 void CvarnoDlg::OnResizeDimensions() {
     CSizeOptionsDlg dialog(this);
     dialog.setData(job.resize);
+    dialog.setShrinkOnly(job.shrinkOnly);
     if (runModal(dialog) != QDialog::Accepted) return;
     job.resize = dialog.getData();
+    job.shrinkOnly = dialog.shrinkOnly();
     controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
     recomputeNewSizes();
 }
@@ -359,7 +366,8 @@ void CvarnoDlg::recomputeNewSizes() {
     }
     for (CImageFile& image : images) {
         if (!image.analysed) continue;
-        const CImageSize size = job.resize.computeNewSize(image.width, image.height);
+        // What will be written: from the size as displayed, never enlarged when asked.
+        const CImageSize size = newSizeFor(job, shownSize(job, image.width, image.height, image.orientation));
         image.newWidth = size.width;
         image.newHeight = size.height;
         model_->setCell(image.listIndex, 3, QString::number(size.width));
@@ -382,11 +390,12 @@ void CvarnoDlg::timerEvent(QTimerEvent* event) {
 LRESULT CvarnoDlg::OnImageAnalysed(WPARAM row) {
     if (row >= images.size()) return 0;
     const CImageFile& image = images[row];
-    const int width = image.width, height = image.height;
-    model_->setCell(int(row), 1, QString::number(width));
-    model_->setCell(int(row), 2, QString::number(height));
+    // The size as the photo is displayed (its EXIF orientation applied).
+    const CImageSize shown = shownSize(job, image.width, image.height, image.orientation);
+    model_->setCell(int(row), 1, QString::number(shown.width));
+    model_->setCell(int(row), 2, QString::number(shown.height));
     if (job.resize.type != CResizeObj::UNDEFINED) {
-        const CImageSize size = job.resize.computeNewSize(width, height);
+        const CImageSize size = newSizeFor(job, shown);
         model_->setCell(int(row), 3, QString::number(size.width));
         model_->setCell(int(row), 4, QString::number(size.height));
     }
@@ -502,6 +511,7 @@ void CvarnoDlg::loadSettings() {
     controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
     qualitySpin()->setPos(job.jpegQuality & 0xFFFF);
     controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    controlAs<QCheckBox>(1091)->setChecked(job.metadata == MetadataMode::All);
     if (!notice.empty()) platform::messageBox(notice);
 }
 

@@ -110,7 +110,7 @@ protected:
 
 TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
     const auto& items = w->layout.shares().items;
-    ASSERT_EQ(items.size(), 24u);
+    ASSERT_EQ(items.size(), 25u);
     std::map<std::uintptr_t, QRect> before;
     for (const CRPItemState& item : items) before[item.hwnd] = reinterpret_cast<QWidget*>(item.hwnd)->geometry();
     grow(200, 100);  // every share times these is a whole number of pixels
@@ -125,7 +125,7 @@ TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
 
 TEST_F(Panes, ControlsFollowTheirShares) {
     std::map<int, QRect> before;
-    for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056}) before[id] = at(id);
+    for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056, 1091}) before[id] = at(id);
     saveScreenshot(w.get(), "main-window-start-size");
     grow(120, 100);
     saveScreenshot(w.get(), "main-window-grown");
@@ -139,6 +139,7 @@ TEST_F(Panes, ControlsFollowTheirShares) {
     EXPECT_EQ(at(1009).width(), before[1009].width() + 120);
     EXPECT_EQ(at(1009).y(), before[1009].y() + 100);
     EXPECT_EQ(at(1015).topLeft(), before[1015].topLeft() + QPoint(120, 100));
+    EXPECT_EQ(at(1091).topLeft(), before[1091].topLeft() + QPoint(0, 100)) << "the metadata box stays with the quality";
     EXPECT_EQ(at(1043).width(), before[1043].width() + 120);
     EXPECT_EQ(at(1056).topLeft(), before[1056].topLeft() + QPoint(0, 100));
     grow(0, 0);
