@@ -18,6 +18,7 @@ CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
 }
 
 void CImagePreview::setImageFile(const std::string& path) {
+    loader_.cancel();
     ownImage_.clear();
     ownImage_.load(path.c_str(), JPEG_FAST);
     shown_ = &ownImage_;
@@ -25,6 +26,43 @@ void CImagePreview::setImageFile(const std::string& path) {
     panX = panY = 0;
     updateCursor();
     update();
+}
+
+void CImagePreview::loadImageFile(const std::string& path) {
+    takeLoaded(nullptr);
+    loader_.run([this, path]() -> CLatestWork::Deliver {
+        auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
+        return [this, loaded] { takeLoaded(loaded->take()); };
+    });
+    updateCursor();
+}
+
+void CImagePreview::takeLoaded(FIBITMAP* bitmap) {
+    ownImage_.clear();
+    if (bitmap) ownImage_ = bitmap;  // fipImage takes ownership
+    shown_ = &ownImage_;
+    cachedFrom_ = nullptr;
+    panX = panY = 0;
+    updateCursor();
+    update();
+}
+
+void CImagePreview::clear() {
+    loader_.cancel();
+    takeLoaded(nullptr);
+    shown_ = nullptr;
+    updateCursor();
+}
+
+void CImagePreview::setNote(const QString& note) {
+    if (note_ == note) return;
+    note_ = note;
+    update();
+}
+
+void CImagePreview::setBusy(bool busy) {
+    busy_ = busy;
+    updateCursor();
 }
 
 void CImagePreview::setImage(fipImage* image) {
@@ -51,7 +89,9 @@ void CImagePreview::setDisplayMode(DisplayMode mode) {
 }
 
 void CImagePreview::updateCursor() {
-    if (mode_ == ACTUAL_SIZE && shown_)
+    if (busy_ || loader_.busy())
+        setCursor(Qt::BusyCursor);
+    else if (mode_ == ACTUAL_SIZE && shown_)
         setCursor(handCursor());
     else
         unsetCursor();
@@ -114,9 +154,23 @@ void CImagePreview::paintEvent(QPaintEvent*) {
 
     const QRect pane = paneRect();
     p.fillRect(pane, QColor(200, 200, 200));
+    drawImage(p, pane);
+    if (note_.isEmpty()) return;
+    p.setClipRect(pane);
+    const QRect box = p.fontMetrics()
+                          .boundingRect(pane.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_)
+                          .adjusted(-4, -3, 4, 3);
+    p.fillRect(box, QColor(255, 255, 225));
+    p.setPen(QColor(0, 0, 0));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.drawText(box.adjusted(4, 3, -4, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_);
+}
+
+void CImagePreview::drawImage(QPainter& p, const QRect& pane) {
     const QImage& image = cachedImage();
     if (image.isNull()) return;
     const int W = image.width(), H = image.height();
+    p.save();
     p.setClipRect(pane);
     if (mode_ == FIT_TO_PANE) {
         // Scaling a photo of many megapixels at every paint would make resizing sluggish.
@@ -124,6 +178,7 @@ void CImagePreview::paintEvent(QPaintEvent*) {
         if (fitted_.size() != dest.size())
             fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         p.drawImage(dest.topLeft(), fitted_);
+        p.restore();
         return;
     }
     const int pw = pane.width(), ph = pane.height();
@@ -131,6 +186,7 @@ void CImagePreview::paintEvent(QPaintEvent*) {
     const int columns = pw > W ? W : pw, rows = ph > H ? H : ph;
     const int fromX = pw > W ? 0 : panX, fromY = ph > H ? 0 : panY;
     p.drawImage(QRect(pane.left(), pane.top(), columns, rows), image, QRect(fromX, fromY, columns, rows));
+    p.restore();
 }
 
 void CImagePreview::mousePressEvent(QMouseEvent* event) {

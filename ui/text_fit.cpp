@@ -1,0 +1,53 @@
+#include "ui/text_fit.h"
+
+#include <QStringList>
+
+namespace {
+
+// The length of the longest prefix of text (from start) that fits into width, cut after a
+// separator when one lies in it; at least one character so that progress is made.
+qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics& metrics, int width) {
+    qsizetype lo = 1, hi = text.size() - start;
+    while (lo < hi) {  // the largest n with the advance of n characters <= width
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (metrics.horizontalAdvance(text.mid(start, mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (start + lo >= text.size()) return lo;
+    for (qsizetype n = lo; n > 1; --n) {
+        const QChar c = text.at(start + n - 1);
+        if (c == u'/' || c == u' ') return n;
+    }
+    return lo;
+}
+
+}  // namespace
+
+QString fitIntoLines(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
+    if (width <= 0 || maxLines < 1 || metrics.horizontalAdvance(text) <= width) return text;
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const QString rest = text.mid(start);
+        if (lines.size() == maxLines - 1 || metrics.horizontalAdvance(rest) <= width) {
+            lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+            break;
+        }
+        const qsizetype n = fittingPrefix(text, start, metrics, width);
+        lines << text.mid(start, n);
+        start += n;
+    }
+    return lines.join(u'\n');
+}
+
+QString progressCountText(int current, int count, qint64 msLeft) {
+    QString text = QStringLiteral("%1 of %2").arg(current).arg(count);
+    if (msLeft < 0) return text;
+    const qint64 seconds = (msLeft + 500) / 1000;
+    const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+    const QString left = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+                               : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    return text + QStringLiteral(" \u00b7 ") + left + QStringLiteral(" left");
+}
