@@ -11,10 +11,16 @@ QV_PACKAGES=(
   qt6-base-dev fonts-dejavu-core
 )
 
+# The X server, window manager and tools of scripts/screenshots and its smoke test.
+QV_X11_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
+
+# qv_install_packages [PACKAGE...]: those given, or QV_PACKAGES.
 qv_install_packages() {
   local missing=()
   local p
-  for p in "${QV_PACKAGES[@]}"; do
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${QV_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
