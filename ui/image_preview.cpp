@@ -30,18 +30,26 @@ void CImagePreview::setImageFile(const std::string& path) {
 
 void CImagePreview::loadImageFile(const std::string& path) {
     takeLoaded(nullptr);
-    loader_.run([this, path]() -> CLatestWork::Deliver {
+    loader_.run([this, path, fit = mode_ == FIT_TO_PANE]() -> CLatestWork::Deliver {
         auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
-        return [this, loaded] { takeLoaded(loaded->take()); };
+        // The pixels for painting are made here too: for a photo of many megapixels that
+        // copy alone would hold up the window.
+        QImage converted = fit ? toQImage(loaded->bitmap) : QImage();
+        return [this, loaded, converted] { takeLoaded(loaded->take(), converted); };
     });
     updateCursor();
 }
 
-void CImagePreview::takeLoaded(FIBITMAP* bitmap) {
+void CImagePreview::takeLoaded(FIBITMAP* bitmap, const QImage& converted) {
     ownImage_.clear();
     if (bitmap) ownImage_ = bitmap;  // fipImage takes ownership
     shown_ = &ownImage_;
     cachedFrom_ = nullptr;
+    if (bitmap && !converted.isNull()) {
+        cache_ = converted;
+        cachedFrom_ = bitmap;
+        fitted_ = QImage();
+    }
     panX = panY = 0;
     updateCursor();
     update();
@@ -167,25 +175,30 @@ void CImagePreview::paintEvent(QPaintEvent*) {
 }
 
 void CImagePreview::drawImage(QPainter& p, const QRect& pane) {
-    const QImage& image = cachedImage();
-    if (image.isNull()) return;
-    const int W = image.width(), H = image.height();
+    FIBITMAP* bitmap = shown_ && shown_->isValid() ? static_cast<FIBITMAP*>(*shown_) : nullptr;
+    if (!bitmap) return;
     p.save();
     p.setClipRect(pane);
     if (mode_ == FIT_TO_PANE) {
-        // Scaling a photo of many megapixels at every paint would make resizing sluggish.
-        const QRect dest = fittedRect(pane, W, H);
-        if (fitted_.size() != dest.size())
-            fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        p.drawImage(dest.topLeft(), fitted_);
+        const QImage& image = cachedImage();
+        if (!image.isNull()) {
+            // Scaling a photo of many megapixels at every paint would make resizing sluggish.
+            const QRect dest = fittedRect(pane, image.width(), image.height());
+            if (fitted_.size() != dest.size())
+                fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            p.drawImage(dest.topLeft(), fitted_);
+        }
         p.restore();
         return;
     }
+    // At actual size only what the pane shows is converted: a 300 % preview of a photo is
+    // far larger than the pane.
+    const int W = int(FreeImage_GetWidth(bitmap)), H = int(FreeImage_GetHeight(bitmap));
     const int pw = pane.width(), ph = pane.height();
     clampPan(panX, panY, pw, ph, W, H);
     const int columns = pw > W ? W : pw, rows = ph > H ? H : ph;
     const int fromX = pw > W ? 0 : panX, fromY = ph > H ? 0 : panY;
-    p.drawImage(QRect(pane.left(), pane.top(), columns, rows), image, QRect(fromX, fromY, columns, rows));
+    p.drawImage(QPoint(pane.left(), pane.top()), toQImage(bitmap, QRect(fromX, fromY, columns, rows)));
     p.restore();
 }
 

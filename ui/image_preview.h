@@ -63,7 +63,7 @@ protected:
 private:
     const QImage& cachedImage();
     void updateCursor();
-    void takeLoaded(FIBITMAP* bitmap);
+    void takeLoaded(FIBITMAP* bitmap, const QImage& converted = {});
     void drawImage(QPainter& painter, const QRect& pane);
 
     DisplayMode mode_ = FIT_TO_PANE;
