@@ -5,7 +5,7 @@
 namespace {
 
 // The length of the longest prefix of text (from start) that fits into width, cut after a
-// separator when one lies in it; at least one character so that progress is made.
+// separator when one lies in its second half; at least one character so that progress is made.
 qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics& metrics, int width) {
     qsizetype lo = 1, hi = text.size() - start;
     while (lo < hi) {  // the largest n with the advance of n characters <= width
@@ -16,10 +16,11 @@ qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics
             hi = mid - 1;
     }
     if (start + lo >= text.size()) return lo;
-    for (qsizetype n = lo; n > 1; --n) {
-        const QChar c = text.at(start + n - 1);
-        if (c == u'/' || c == u' ') return n;
-    }
+    // A path breaks best after a folder's '/', unless that leaves more than half the line
+    // empty; then after a space; else where the width ends.
+    for (QChar separator : {QChar(u'/'), QChar(u' ')})
+        for (qsizetype n = lo; n > lo / 2; --n)
+            if (text.at(start + n - 1) == separator) return n;
     return lo;
 }
 

@@ -252,6 +252,8 @@ TEST(ProcessDialog, FitIntoLines) {
         {"short", "short", {"short"}},
         {"/aaaa/bbbb/cc.jpg", "/aaaa/bbbb/", {"/aaaa/bbbb/", "cc.jpg"}},
         {"/aaaa/bbbb/cccc/dddd/eeee/f.jpg", "/aaaa/bbbb/", {"/aaaa/bbbb/", "*f.jpg"}},
+        {"/aaaaaaaa/bb cc/d.jpg", "/aaaaaaaa/bb cc", {"/aaaaaaaa/", "bb cc/d.jpg"}},  // a folder before a space
+        {"/aa/bbbbbbbbbb cc/d.jpg", "/aa/bbbbbbbbbb cc", {"/aa/bbbbbbbbbb ", "cc/d.jpg"}},  // not half a line empty
         {"abcdefghijklmnop", "abcdefghij", {"abcdefghij", "klmnop"}},  // no separator: a hard break
     };
     for (const Case& c : cases) {

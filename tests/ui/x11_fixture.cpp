@@ -59,7 +59,7 @@ int make(const std::string& dir) {
     for (int i = 1; i <= 3; ++i) writePhoto(photos + "/Portraits/IMG_00" + std::to_string(i) + ".jpg", 800, 600, ++seed);
     // Large enough that the run lasts a moment and its dialog can be seen.
     for (int i = 10; i < 22; ++i)
-        writePhoto(deep + "/IMG_20240703_00" + std::to_string(i) + ".jpg", 2400, 1600, ++seed);
+        writePhoto(deep + "/IMG_20240703_00" + std::to_string(i) + ".jpg", 3000, 2000, ++seed);
     std::filesystem::create_directories(dir + "/Resized");
     platform::setUserHivePath(dir + "/config/quorvex/user.reg");
     CStoredSettings s;
