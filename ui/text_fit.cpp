@@ -5,8 +5,10 @@
 namespace {
 
 // The length of the longest prefix of text (from start) that fits into width, cut after a
-// separator when one lies in its second half; at least one character so that progress is made.
-qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics& metrics, int width) {
+// separator when one lies in its second half; at least one character so that progress is
+// made. With preferFolder a '/' there wins over a later space.
+qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics& metrics, int width,
+                        bool preferFolder) {
     qsizetype lo = 1, hi = text.size() - start;
     while (lo < hi) {  // the largest n with the advance of n characters <= width
         const qsizetype mid = (lo + hi + 1) / 2;
@@ -16,31 +18,46 @@ qsizetype fittingPrefix(const QString& text, qsizetype start, const QFontMetrics
             hi = mid - 1;
     }
     if (start + lo >= text.size()) return lo;
-    // A path breaks best after a folder's '/', unless that leaves more than half the line
-    // empty; then after a space; else where the width ends.
-    for (QChar separator : {QChar(u'/'), QChar(u' ')})
+    if (preferFolder)
         for (qsizetype n = lo; n > lo / 2; --n)
-            if (text.at(start + n - 1) == separator) return n;
+            if (text.at(start + n - 1) == u'/') return n;
+    for (qsizetype n = lo; n > lo / 2; --n) {
+        const QChar c = text.at(start + n - 1);
+        if (c == u'/' || c == u' ') return n;
+    }
     return lo;
+}
+
+QString wrap(const QString& text, const QFontMetrics& metrics, int width, int maxLines, bool preferFolder,
+             bool& elided) {
+    QStringList lines;
+    qsizetype start = 0;
+    elided = false;
+    while (start < text.size()) {
+        const QString rest = text.mid(start);
+        if (lines.size() == maxLines - 1 || metrics.horizontalAdvance(rest) <= width) {
+            lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+            elided = lines.last() != rest;
+            break;
+        }
+        const qsizetype n = fittingPrefix(text, start, metrics, width, preferFolder);
+        lines << text.mid(start, n);
+        start += n;
+    }
+    return lines.join(u'\n');
 }
 
 }  // namespace
 
 QString fitIntoLines(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
     if (width <= 0 || maxLines < 1 || metrics.horizontalAdvance(text) <= width) return text;
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const QString rest = text.mid(start);
-        if (lines.size() == maxLines - 1 || metrics.horizontalAdvance(rest) <= width) {
-            lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
-            break;
-        }
-        const qsizetype n = fittingPrefix(text, start, metrics, width);
-        lines << text.mid(start, n);
-        start += n;
-    }
-    return lines.join(u'\n');
+    // Lines that end with a folder read best, unless breaking at a space as well saves the
+    // text from being elided.
+    bool elided = false;
+    const QString byFolder = wrap(text, metrics, width, maxLines, true, elided);
+    if (!elided) return byFolder;
+    const QString bySpace = wrap(text, metrics, width, maxLines, false, elided);
+    return elided ? byFolder : bySpace;
 }
 
 QString progressCountText(int current, int count, qint64 msLeft) {
