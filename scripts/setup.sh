@@ -16,10 +16,16 @@ QV_PACKAGES=(
 # shellcheck disable=SC2034 # used by scripts/package
 QV_PACKAGING_PACKAGES=(dpkg-dev file appstream desktop-file-utils)
 
+# The X server, window manager and tools of scripts/screenshots and its smoke test.
+QV_X11_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
+
+# qv_install_packages [PACKAGE...]: those given, or QV_PACKAGES.
 qv_install_packages() {
   local missing=()
   local p
-  for p in "${QV_PACKAGES[@]}"; do
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${QV_PACKAGES[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

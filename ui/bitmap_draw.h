@@ -8,6 +8,9 @@
 
 // A copy of the bitmap's pixels as a QImage, top row first; a null image for no bitmap.
 QImage toQImage(FIBITMAP* bitmap);
+// Only the part of the bitmap inside rect (top-down coordinates): what a pane shows of an
+// image far larger than itself, without converting the rest.
+QImage toQImage(FIBITMAP* bitmap, const QRect& rect);
 
 // The whole bitmap stretched into dest, nearest neighbour (no smoothing).
 void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap);

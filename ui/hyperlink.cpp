@@ -4,16 +4,18 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-namespace {
-void openWithDesktop(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+#include "platform/message_box.h"
 
-std::function<void(const std::string&)>& opener() {
-    static std::function<void(const std::string&)> open = openWithDesktop;
+namespace {
+bool openWithDesktop(const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
+
+std::function<bool(const std::string&)>& opener() {
+    static std::function<bool(const std::string&)> open = openWithDesktop;
     return open;
 }
 }  // namespace
 
-void CMyHyperLink::setOpener(std::function<void(const std::string&)> open) {
+void CMyHyperLink::setOpener(std::function<bool(const std::string&)> open) {
     opener() = open ? std::move(open) : openWithDesktop;
 }
 
@@ -51,9 +53,10 @@ void CMyHyperLink::leaveEvent(QEvent* event) {
 
 void CMyHyperLink::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        opener()(url_);  // the outcome does not matter: the link is visited either way
+        // The link is visited whatever the outcome.
         visited = true;
         applyColour();
+        if (!opener()(url_)) platform::messageBox("No web browser could be opened. The address is :\n" + url_);
     }
     QLabel::mouseReleaseEvent(event);
 }

@@ -22,8 +22,10 @@ public:
     static inline const QColor hoverColour{255, 0, 0};
     static inline const QColor visitedColour{5, 34, 143};
 
-    // How addresses are opened; tests record them instead of starting a browser.
-    static void setOpener(std::function<void(const std::string&)> opener);
+    // How addresses are opened, true when a browser took it; tests record them instead of
+    // starting a browser. When none can be opened, a message box shows the address so
+    // that it can be copied.
+    static void setOpener(std::function<bool(const std::string&)> opener);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -1,8 +1,9 @@
 #include "ui/image_list_model.h"
 
-void CImageListModel::setRows(std::vector<QString> paths) {
+void CImageListModel::setRows(std::vector<QString> paths, std::vector<QString> tips) {
     beginResetModel();
     paths_ = std::move(paths);
+    tips_ = std::move(tips);
     cells_.assign(paths_.size(), {});
     endResetModel();
 }
@@ -28,6 +29,8 @@ int CImageListModel::columnCount(const QModelIndex& parent) const { return paren
 QVariant CImageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole) return cell(index.row(), index.column());
+    if (role == Qt::ToolTipRole && index.column() == 0 && size_t(index.row()) < tips_.size())
+        return tips_[size_t(index.row())];
     if (role == Qt::TextAlignmentRole)
         return int((index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     return {};

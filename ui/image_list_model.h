@@ -11,8 +11,9 @@ class CImageListModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Replaces every row: one per path, the other columns empty.
-    void setRows(std::vector<QString> paths);
+    // Replaces every row: one per path, the other columns empty. The tips (the full paths)
+    // show over the first column, whose text may be elided.
+    void setRows(std::vector<QString> paths, std::vector<QString> tips = {});
     // Sets the text of column 1 to 4 of a row.
     void setCell(int row, int column, const QString& text);
     QString cell(int row, int column) const;
@@ -24,5 +25,6 @@ public:
 
 private:
     std::vector<QString> paths_;
+    std::vector<QString> tips_;
     std::vector<std::array<QString, 4>> cells_;
 };

@@ -18,6 +18,7 @@ CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
 }
 
 void CImagePreview::setImageFile(const std::string& path) {
+    loader_.cancel();
     ownImage_.clear();
     ownImage_.load(path.c_str(), JPEG_FAST);
     shown_ = &ownImage_;
@@ -25,6 +26,51 @@ void CImagePreview::setImageFile(const std::string& path) {
     panX = panY = 0;
     updateCursor();
     update();
+}
+
+void CImagePreview::loadImageFile(const std::string& path) {
+    takeLoaded(nullptr);
+    loader_.run([this, path, fit = mode_ == FIT_TO_PANE]() -> CLatestWork::Deliver {
+        auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
+        // The pixels for painting are made here too: for a photo of many megapixels that
+        // copy alone would hold up the window.
+        QImage converted = fit ? toQImage(loaded->bitmap) : QImage();
+        return [this, loaded, converted] { takeLoaded(loaded->take(), converted); };
+    });
+    updateCursor();
+}
+
+void CImagePreview::takeLoaded(FIBITMAP* bitmap, const QImage& converted) {
+    ownImage_.clear();
+    if (bitmap) ownImage_ = bitmap;  // fipImage takes ownership
+    shown_ = &ownImage_;
+    cachedFrom_ = nullptr;
+    if (bitmap && !converted.isNull()) {
+        cache_ = converted;
+        cachedFrom_ = bitmap;
+        fitted_ = QImage();
+    }
+    panX = panY = 0;
+    updateCursor();
+    update();
+}
+
+void CImagePreview::clear() {
+    loader_.cancel();
+    takeLoaded(nullptr);
+    shown_ = nullptr;
+    updateCursor();
+}
+
+void CImagePreview::setNote(const QString& note) {
+    if (note_ == note) return;
+    note_ = note;
+    update();
+}
+
+void CImagePreview::setBusy(bool busy) {
+    busy_ = busy;
+    updateCursor();
 }
 
 void CImagePreview::setImage(fipImage* image) {
@@ -51,7 +97,9 @@ void CImagePreview::setDisplayMode(DisplayMode mode) {
 }
 
 void CImagePreview::updateCursor() {
-    if (mode_ == ACTUAL_SIZE && shown_)
+    if (busy_ || loader_.busy())
+        setCursor(Qt::BusyCursor);
+    else if (mode_ == ACTUAL_SIZE && shown_)
         setCursor(handCursor());
     else
         unsetCursor();
@@ -114,23 +162,44 @@ void CImagePreview::paintEvent(QPaintEvent*) {
 
     const QRect pane = paneRect();
     p.fillRect(pane, QColor(200, 200, 200));
-    const QImage& image = cachedImage();
-    if (image.isNull()) return;
-    const int W = image.width(), H = image.height();
+    drawImage(p, pane);
+    if (note_.isEmpty()) return;
+    p.setClipRect(pane);
+    const QRect box = p.fontMetrics()
+                          .boundingRect(pane.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_)
+                          .adjusted(-4, -3, 4, 3);
+    p.fillRect(box, QColor(255, 255, 225));
+    p.setPen(QColor(0, 0, 0));
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    p.drawText(box.adjusted(4, 3, -4, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note_);
+}
+
+void CImagePreview::drawImage(QPainter& p, const QRect& pane) {
+    FIBITMAP* bitmap = shown_ && shown_->isValid() ? static_cast<FIBITMAP*>(*shown_) : nullptr;
+    if (!bitmap) return;
+    p.save();
     p.setClipRect(pane);
     if (mode_ == FIT_TO_PANE) {
-        // Scaling a photo of many megapixels at every paint would make resizing sluggish.
-        const QRect dest = fittedRect(pane, W, H);
-        if (fitted_.size() != dest.size())
-            fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        p.drawImage(dest.topLeft(), fitted_);
+        const QImage& image = cachedImage();
+        if (!image.isNull()) {
+            // Scaling a photo of many megapixels at every paint would make resizing sluggish.
+            const QRect dest = fittedRect(pane, image.width(), image.height());
+            if (fitted_.size() != dest.size())
+                fitted_ = image.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            p.drawImage(dest.topLeft(), fitted_);
+        }
+        p.restore();
         return;
     }
+    // At actual size only what the pane shows is converted: a 300 % preview of a photo is
+    // far larger than the pane.
+    const int W = int(FreeImage_GetWidth(bitmap)), H = int(FreeImage_GetHeight(bitmap));
     const int pw = pane.width(), ph = pane.height();
     clampPan(panX, panY, pw, ph, W, H);
     const int columns = pw > W ? W : pw, rows = ph > H ? H : ph;
     const int fromX = pw > W ? 0 : panX, fromY = ph > H ? 0 : panY;
-    p.drawImage(QRect(pane.left(), pane.top(), columns, rows), image, QRect(fromX, fromY, columns, rows));
+    p.drawImage(QPoint(pane.left(), pane.top()), toQImage(bitmap, QRect(fromX, fromY, columns, rows)));
+    p.restore();
 }
 
 void CImagePreview::mousePressEvent(QMouseEvent* event) {

@@ -7,9 +7,13 @@
 #include <FreeImagePlus.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <string>
+
+#include "ui/latest_work.h"
 
 class CImagePreview : public QWidget {
     Q_OBJECT
@@ -21,6 +25,17 @@ public:
     // Loads the file itself (fast JPEG decoding) and shows it; a file that cannot be
     // loaded leaves an empty pane. Pan returns to the top-left corner.
     void setImageFile(const std::string& path);
+    // The same, decoded on a worker: the pane is empty under a busy cursor until the image
+    // arrives. A later call or clear() drops an image still on its way.
+    void loadImageFile(const std::string& path);
+    bool loading() const { return loader_.busy(); }
+    // Shows nothing (frame and grey pane) and forgets an image on its way.
+    void clear();
+    // A busy cursor over the pane while its owner computes what it will show.
+    void setBusy(bool busy);
+    // A line painted over the pane, to say why it shows what it shows; empty for none.
+    void setNote(const QString& note);
+    const QString& note() const { return note_; }
     // Shows an image the caller owns and keeps alive; an image without a bitmap changes
     // nothing. The caller that changes the bitmap in place calls imageChanged().
     void setImage(fipImage* image);
@@ -48,6 +63,8 @@ protected:
 private:
     const QImage& cachedImage();
     void updateCursor();
+    void takeLoaded(FIBITMAP* bitmap, const QImage& converted = {});
+    void drawImage(QPainter& painter, const QRect& pane);
 
     DisplayMode mode_ = FIT_TO_PANE;
     fipImage ownImage_;
@@ -56,6 +73,21 @@ private:
     QImage fitted_;  // cache_ scaled to the fitted rectangle, made once per size
     FIBITMAP* cachedFrom_ = nullptr;
     int lastMouseX_ = 0, lastMouseY_ = 0;
+    bool busy_ = false;
+    QString note_;
+    CLatestWork loader_{this};
+};
+
+// A bitmap that frees itself unless taken: results travel from workers in these.
+struct COwnedBitmap {
+    explicit COwnedBitmap(FIBITMAP* b) : bitmap(b) {}
+    ~COwnedBitmap() {
+        if (bitmap) FreeImage_Unload(bitmap);
+    }
+    COwnedBitmap(const COwnedBitmap&) = delete;
+    COwnedBitmap& operator=(const COwnedBitmap&) = delete;
+    FIBITMAP* take() { return std::exchange(bitmap, nullptr); }
+    FIBITMAP* bitmap;
 };
 
 // The hand cursor of the actual-size preview: 32x32, hot spot (16, 14).

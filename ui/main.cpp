@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/message_box.h"
+#include "ui/latest_work.h"
 #include "ui/varno_dlg.h"
 #include "ui/widget_messages.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         CvarnoDlg dialog;
         dialog.exec();
     }
-    FreeImage_DeInitialise();
+    // A preview worker still decoding is abandoned, not waited for: the library stays up
+    // for it until the process ends.
+    if (CLatestWork::runningWorkers() == 0) FreeImage_DeInitialise();
     return 0;
 }

@@ -65,51 +65,110 @@ void CMethodsDlg::accept() {
     CTemplateDialog::accept();
 }
 
+void CMethodsDlg::setComputing(bool on) {
+    // The window stays usable; the cursor says that a picture is on its way.
+    if (on)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    preview()->setBusy(on);
+}
+
 void CMethodsDlg::loadAndFilterImage() {
     exchangeFromControls();
-    resampledImage = loadedImage;
-    const CImageSize size = resize.computeNewSize(int(loadedImage.getWidth()), int(loadedImage.getHeight()));
-    auto* label = controlAs<QLabel>(1085);
-    label->setText(QStringLiteral("Compute new filtered image with dimensions %1 x %2 ...")
-                       .arg(size.width)
-                       .arg(size.height));
-    // Resampling a large photo takes a moment: show the label and a busy cursor first.
-    label->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CImageSize size = resize.computeNewSize(int(loadedImage->getWidth()), int(loadedImage->getHeight()));
+    controlAs<QLabel>(1085)->setText(QStringLiteral("Compute new filtered image with dimensions %1 x %2 ...")
+                                         .arg(size.width)
+                                         .arg(size.height));
     if (method < 0 || method > 5) platform::messageBox("Should not ne here CMethodsDlg::loadAndFilterImage");
-    // The sizes go to the resampler unchanged, so that a size below 1 gives no bitmap.
-    if (loadedImage.isValid()) {
-        if (FIBITMAP* result = resampleWithMethod(loadedImage, size.width, size.height, method))
-            resampledImage = result;  // fipImage takes ownership
+    preview()->setNote(QString());
+    if (!loadedImage->isValid()) {
+        resampledImage.clear();
+        imageFiltered(nullptr, size.width, size.height);
+        return;
     }
-    QApplication::restoreOverrideCursor();
-    label->setText(QString());
+    // Resampling a large photo takes seconds: it runs on the worker, from the image as it
+    // is now, while the label and a busy cursor say so.
+    setComputing(true);
+    work_.run([this, source = loadedImage, size, m = method]() -> CLatestWork::Deliver {
+        // The sizes go to the resampler unchanged, so that a size below 1 gives no bitmap;
+        // then the preview shows an unresampled copy.
+        FIBITMAP* out = resampleWithMethod(*source, size.width, size.height, m);
+        const bool resampled = out != nullptr;
+        if (!out) out = FreeImage_Clone(*source);
+        auto result = std::make_shared<COwnedBitmap>(out);
+        return [this, result, resampled, size] {
+            imageFiltered(result->take(), resampled ? -2 : size.width, resampled ? -2 : size.height);
+        };
+    });
+}
+
+// width and height are those that gave no bitmap, or -2 when the bitmap is the resampled one.
+void CMethodsDlg::imageFiltered(FIBITMAP* bitmap, int width, int height) {
+    resampledImage.clear();
+    if (bitmap) resampledImage = bitmap;  // fipImage takes ownership
+    setComputing(false);
+    controlAs<QLabel>(1085)->setText(QString());
+    if (width != -2 && loadedImage->isValid()) {
+        // Say in the pane why the picture is not resampled.
+        preview()->setNote(resize.type == CResizeObj::UNDEFINED
+                               ? QStringLiteral("Resize dimensions not yet defined: the image is shown unresampled")
+                               : QStringLiteral("The new dimensions %1 x %2 give no image: the image is shown unresampled")
+                                     .arg(width)
+                                     .arg(height));
+    }
+    if (!controlAs<QCheckBox>(1086)->isChecked()) return;
+    if (preview()->shownImage() == &resampledImage)
+        preview()->imageChanged();  // replaced in place: the pan position stays
+    else
+        preview()->setImage(&resampledImage);
 }
 
 void CMethodsDlg::OnResizePreviewClicked() {
     if (controlAs<QCheckBox>(1086)->isChecked()) {
-        loadAndFilterImage();
-        preview()->setImage(&resampledImage);
+        // An image still being decoded is resampled when it arrives.
+        if (!decoding_) loadAndFilterImage();
     } else {
-        preview()->setImage(&loadedImage);
+        // A resampling still running is of no use any more; a decoding still is.
+        if (!decoding_) {
+            work_.cancel();
+            setComputing(false);
+        }
+        controlAs<QLabel>(1085)->setText(QString());
+        preview()->setNote(QString());
+        preview()->setImage(loadedImage.get());
     }
     preview()->imageChanged();
 }
 
 void CMethodsDlg::OnMethodClicked() {
-    if (!controlAs<QCheckBox>(1086)->isChecked()) return;
+    if (!controlAs<QCheckBox>(1086)->isChecked() || decoding_) return;
     loadAndFilterImage();
     preview()->imageChanged();
 }
 
 void CMethodsDlg::selectImage(const std::string& path) {
-    loadedImage.clear();
+    // A worker may still read the old image: it keeps its own reference.
+    loadedImage = std::make_shared<fipImage>();
     resampledImage.clear();
-    loadedImage.load(path.c_str(), JPEG_FAST);
+    preview()->setNote(QString());
+    preview()->clear();
+    decoding_ = true;
+    setComputing(true);
+    work_.run([this, path]() -> CLatestWork::Deliver {
+        auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
+        return [this, loaded] { imageLoaded(loaded->take()); };
+    });
+}
+
+void CMethodsDlg::imageLoaded(FIBITMAP* bitmap) {
+    if (bitmap) *loadedImage = bitmap;  // fipImage takes ownership
+    decoding_ = false;
+    setComputing(false);
     if (controlAs<QCheckBox>(1086)->isChecked()) {
+        preview()->setImage(loadedImage.get());  // until its resampled copy is ready
         loadAndFilterImage();
-        preview()->setImage(&resampledImage);
     } else {
-        preview()->setImage(&loadedImage);
+        preview()->setImage(loadedImage.get());
     }
 }

@@ -4,10 +4,12 @@
 
 #include <FreeImagePlus.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/image_file.h"
 #include "core/resize_obj.h"
+#include "ui/latest_work.h"
 #include "ui/template_dialog.h"
 
 class CImagePreview;
@@ -34,10 +36,14 @@ public:
     std::vector<CImageFile> images;
     CResizeObj resize;
     int startIndex = -1;
-    fipImage loadedImage;
+    // Shared with a worker that resamples it; a new image replaces the pointer, so the
+    // worker keeps reading the old one.
+    std::shared_ptr<fipImage> loadedImage = std::make_shared<fipImage>();
     fipImage resampledImage;
 
     CImagePreview* preview() const;
+    // Decoding or resampling is under way on the worker.
+    bool computing() const { return work_.busy(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,5 +52,10 @@ protected:
 private:
     void exchangeFromControls();
     void OnInitDialog();
+    void imageLoaded(FIBITMAP* bitmap);
+    void imageFiltered(FIBITMAP* bitmap, int width, int height);
+    void setComputing(bool on);
     bool initialised_ = false;
+    bool decoding_ = false;
+    CLatestWork work_{this};
 };

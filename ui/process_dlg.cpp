@@ -1,9 +1,13 @@
 #include "ui/process_dlg.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
+
+#include "ui/text_fit.h"
 
 using platform::LPARAM;
 using platform::LRESULT;
@@ -13,6 +17,14 @@ CProcessDlg::CProcessDlg(QWidget* parent) : CTemplateDialog(135, parent) {
     target_ = std::make_unique<CWidgetMessageTarget>(
         this, [this](unsigned m, WPARAM w, LPARAM l) { return handleMessage(m, w, l); });
     connect(controlAs<QPushButton>(1049), &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    // Deep folders make long lines: each line has the two text rows its place gives it.
+    for (int id : {1048, 1050, 1051}) controlAs<QLabel>(id)->setWordWrap(false);
+    auto* bar = controlAs<QProgressBar>(1047);
+    bar->setAlignment(Qt::AlignCenter);
+    clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid()) timer->start();
+        return timer->elapsed();
+    };
 }
 
 CProcessDlg::~CProcessDlg() { target_->close(); }
@@ -22,9 +34,9 @@ void CProcessDlg::setMethodText(const std::string& text) { methodText_ = text; }
 void CProcessDlg::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
-        controlAs<QLabel>(1048)->setText(QStringLiteral("Processing ...\n"));
-        controlAs<QLabel>(1050)->clear();
-        controlAs<QLabel>(1051)->clear();
+        setLine(1048, QStringLiteral("Processing ...\n"));
+        setLine(1050, QString());
+        setLine(1051, QString());
         controlAs<QLabel>(1095)->setText(QString::fromLocal8Bit(methodText_));
         controlAs<QProgressBar>(1047)->setRange(0, 1000);
         controlAs<QProgressBar>(1047)->setValue(0);
@@ -43,6 +55,40 @@ void CProcessDlg::done(int result) {
 
 int CProcessDlg::progressPosition() const { return controlAs<QProgressBar>(1047)->value(); }
 
+QString CProcessDlg::lineText(int id) const { return control(id)->property("fullText").toString(); }
+
+void CProcessDlg::setLine(int id, const QString& text) {
+    auto* label = controlAs<QLabel>(id);
+    label->setProperty("fullText", text);
+    const QFontMetrics metrics(label->font());
+    const int rows = std::max(1, int(std::lround(double(label->height()) / metrics.lineSpacing())));
+    const QString fitted = fitIntoLines(text, metrics, label->contentsRect().width(), rows);
+    label->setText(fitted);
+    label->setToolTip(fitted == text ? QString() : text);
+}
+
+QString CProcessDlg::progressText() const {
+    auto* bar = controlAs<QProgressBar>(1047);
+    return bar->isTextVisible() ? bar->format() : QString();
+}
+
+void CProcessDlg::showProgress(double fraction) {
+    // The image that begins is image k of n, and the run sends k / n.
+    if (imageCount_ <= 0 && fraction > 0) imageCount_ = int(std::lround(1.0 / fraction));
+    if (imageCount_ <= 0) return;
+    const int n = imageCount_;
+    const int k = std::clamp(int(std::lround(fraction * n)), 1, n);
+    const qint64 now = clock();
+    qint64 left = -1;
+    if (k == 1 || firstImageAt_ < 0)
+        firstImageAt_ = now;
+    else
+        left = (now - firstImageAt_) * (n - k + 1) / (k - 1);  // the pace of the images done so far
+    auto* bar = controlAs<QProgressBar>(1047);
+    bar->setFormat(progressCountText(k, n, left));
+    bar->setTextVisible(true);
+}
+
 LRESULT CProcessDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
     auto text = [&] { return QString::fromLocal8Bit(*reinterpret_cast<const std::string*>(wParam)); };
     switch (message) {
@@ -51,12 +97,13 @@ LRESULT CProcessDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
             int position = int(fraction * 1000 + 0.5);
             if (position > 1000) position = 1000;
             controlAs<QProgressBar>(1047)->setValue(position);
+            showProgress(fraction);
             break;
         }
         case platform::WM_PROCESS_DONE: done(QDialog::Accepted); break;
-        case platform::WM_PROCESS_FILE: controlAs<QLabel>(1048)->setText(text()); break;
-        case platform::WM_PROCESS_TARGET: controlAs<QLabel>(1050)->setText(text()); break;
-        case platform::WM_PROCESS_SIZES: controlAs<QLabel>(1051)->setText(text()); break;
+        case platform::WM_PROCESS_FILE: setLine(1048, text()); break;
+        case platform::WM_PROCESS_TARGET: setLine(1050, text()); break;
+        case platform::WM_PROCESS_SIZES: setLine(1051, text()); break;
         default: break;
     }
     return 0;

@@ -2,6 +2,7 @@
 // "Stop process" or WM_PROCESS_DONE close it; Escape and the close box do not.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,15 @@ public:
     ~CProcessDlg() override;
 
     void setMethodText(const std::string& text);
+    // The number of images of the run, for the "k of n" text of the bar. Without it the
+    // number is read from the first progress value (1/n).
+    void setImageCount(int count) { imageCount_ = count; }
+    // The whole text of line 1048, 1050 or 1051, before it is fitted into its two lines.
+    QString lineText(int id) const;
+    // The bar's text at its present position.
+    QString progressText() const;
+    // Milliseconds since some fixed point; tests give their own clock.
+    std::function<qint64()> clock;
     // The window the run sends to; it stops answering once the dialog has closed.
     platform::MessageTarget* messageTarget() { return target_.get(); }
 
@@ -33,7 +43,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setLine(int id, const QString& text);
+    void showProgress(double fraction);
+
     std::string methodText_;
+    int imageCount_ = 0;
+    qint64 firstImageAt_ = -1;  // when the first image began
     std::unique_ptr<CWidgetMessageTarget> target_;
     bool initialised_ = false;
 };

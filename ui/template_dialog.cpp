@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include "ui/group_box.h"
 #include "ui/up_down.h"
 
 CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, CustomFactory makeCustom) : QDialog(parent) {
@@ -28,7 +28,7 @@ CTemplateDialog::CTemplateDialog(int templateId, QWidget* parent, CustomFactory 
         const QString text = QString::fromUtf8(c.text);
         QWidget* w = nullptr;
         switch (c.kind) {
-            case ControlKind::GroupBox: w = new QGroupBox(text, this); break;
+            case ControlKind::GroupBox: w = new CGroupBox(text, this); break;
             case ControlKind::Label:
             case ControlKind::CenteredLabel: {
                 auto* label = new QLabel(text, this);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QTreeView>
@@ -19,6 +20,7 @@
 #include "platform/message_box.h"
 #include "res/app_icon.xpm"
 #include "resample/methods.h"
+#include "ui/button_glyph.h"
 #include "ui/dragger_button.h"
 #include "ui/folder_dialog.h"
 #include "ui/image_list_model.h"
@@ -58,8 +60,13 @@ CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
 
     model_ = new CImageListModel(this);
     listView()->setModel(model_);
-    connect(listView()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { OnImageListItemChanged(current.isValid() ? current.row() : -1); });
+    // Only a row the user selected reaches the preview: the current row that a list takes
+    // by itself when it gets the focus is not a selection.
+    connect(listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                for (const QModelIndex& index : selected.indexes())
+                    if (index.column() == 0) OnImageListItemChanged(index.row());
+            });
 
     auto button = [this](int id, void (CvarnoDlg::*handler)()) {
         connect(controlAs<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -79,6 +86,11 @@ CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
     });
     // The label beside the box is its text: a click or its mnemonic toggles the box.
     controlAs<QLabel>(1090)->setBuddy(control(1008));
+    control(1090)->installEventFilter(this);
+    control(1062)->setToolTip(QStringLiteral("Hide the preview"));
+    control(1065)->setToolTip(QStringLiteral("Drag to share the height between list and preview"));
+    new CButtonGlyph(control(1062), CButtonGlyph::CHEVRON_DOWN);
+    new CButtonGlyph(control(1065), CButtonGlyph::GRIP);
     controlAs<QLabel>(1052)->setBuddy(control(1051));
     controlAs<QLabel>(1046)->setBuddy(control(1056));
     control(1051)->installEventFilter(this);
@@ -118,6 +130,10 @@ void CvarnoDlg::OnInitDialog() {
     const int w = list->width() - 2 * list->frameWidth();  // its client width
     const double shares[] = {0.54, 0.09, 0.09, 0.12, 0.12};
     for (int c = 0; c < 5; ++c) list->header()->resizeSection(c, int(shares[c] * w));
+    // Later the name column takes what the list gains or loses, and a path too long for it
+    // loses its middle, not the file name at its end.
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->viewport()->installEventFilter(this);
 
     control(1006)->setFocus();
     CUpDown* spin = qualitySpin();
@@ -217,6 +233,8 @@ void CvarnoDlg::OnTogglePreview() {
         registerPaneControls(100, 0);
         control(1065)->setEnabled(false);
         previewShown = false;
+        control(1062)->setToolTip(QStringLiteral("Show the preview"));
+        control(1062)->findChild<CButtonGlyph*>()->setShape(CButtonGlyph::CHEVRON_UP);
     } else {
         for (int id : {1011, 1061, 1062, 1065, 1013, 1012}) layout.remove(control(id));
         const QRect L = list->geometry(), P = pane->geometry();
@@ -228,6 +246,8 @@ void CvarnoDlg::OnTogglePreview() {
         pane->show();
         control(1065)->setEnabled(true);
         previewShown = true;
+        control(1062)->setToolTip(QStringLiteral("Hide the preview"));
+        control(1062)->findChild<CButtonGlyph*>()->setShape(CButtonGlyph::CHEVRON_DOWN);
     }
     control(1012)->update();
 }
@@ -239,6 +259,8 @@ void CvarnoDlg::stopWorker(CMyThread& thread) {
 }
 
 int CvarnoDlg::runModal(QDialog& dialog) {
+    // The processing dialog counts the images of the run for its bar's text.
+    if (auto* progress = qobject_cast<CProcessDlg*>(&dialog)) progress->setImageCount(int(images.size()));
     if (beforeModal) {
         dialog.setModal(true);
         dialog.show();
@@ -252,14 +274,19 @@ int CvarnoDlg::runModal(QDialog& dialog) {
 void CvarnoDlg::rescanImages() {
     model_->setRows({});
     images.clear();
+    preview()->clear();  // no row is selected in the new list
     controlAs<QLabel>(1013)->setText(QString::fromLatin1(SCANNING_TEXT));
     controlAs<QLabel>(1013)->repaint();
     std::vector<CScanProblem> unreadable;
     images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked(), &unreadable, &inputFolders_);
-    std::vector<QString> paths;
+    std::vector<QString> paths, tips;
     paths.reserve(images.size());
-    for (const CImageFile& image : images) paths.push_back(fromPath(image.relativePath));
-    model_->setRows(std::move(paths));
+    tips.reserve(images.size());
+    for (const CImageFile& image : images) {
+        paths.push_back(fromPath(image.relativePath));
+        tips.push_back(fromPath(image.fullPath));
+    }
+    model_->setRows(std::move(paths), std::move(tips));
     controlAs<QLabel>(1013)->clear();
     controlAs<QLabel>(1012)->setText(QString::fromStdString(imageCountText(images.size())));
     if (!unreadable.empty()) {
@@ -338,6 +365,22 @@ void CvarnoDlg::OnJpegQualityKillFocus() {
 }
 
 bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control(1090) && event->type() == QEvent::MouseButtonRelease) {
+        // The label is the check box's text: a click on it toggles the box.
+        auto* box = controlAs<QCheckBox>(1008);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && box->isEnabled() && control(1090)->rect().contains(mouse->position().toPoint()))
+            box->click();
+        return true;
+    }
+    if (watched == listView()->viewport() && event->type() == QEvent::Resize) {
+        auto* resize = static_cast<QResizeEvent*>(event);
+        const int dw = resize->size().width() - resize->oldSize().width();
+        if (resize->oldSize().width() > 0 && dw != 0) {
+            QHeaderView* header = listView()->header();
+            header->resizeSection(0, std::max(header->sectionSize(0) + dw, 60));
+        }
+    }
     if (event->type() == QEvent::FocusOut && !ending_ && !checkingField_) {
         if (watched == control(1051)) OnAppendTextKillFocus();
         if (watched == control(1056)) OnJpegQualityKillFocus();
@@ -404,7 +447,8 @@ LRESULT CvarnoDlg::OnImageAnalysed(WPARAM row) {
 
 void CvarnoDlg::OnImageListItemChanged(int row) {
     if (row < 0 || size_t(row) >= images.size()) return;
-    preview()->setImageFile(images[size_t(row)].fullPath);
+    // A photo of many megapixels takes a while to decode: the window stays responsive.
+    preview()->loadImageFile(images[size_t(row)].fullPath);
 }
 
 void CvarnoDlg::OnResizeMethod() {
@@ -412,8 +456,8 @@ void CvarnoDlg::OnResizeMethod() {
     dialog.setMethod(job.method);
     dialog.images = images;
     dialog.resize = job.resize;
-    const QModelIndex current = listView()->currentIndex();
-    if (current.isValid()) dialog.setStartIndex(current.row());
+    const QModelIndexList selected = listView()->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) dialog.setStartIndex(selected.first().row());
     const bool wasRunning = analysisThread.isRunning();
     if (wasRunning) stopWorker(analysisThread);
     if (runModal(dialog) == QDialog::Accepted) {

@@ -130,6 +130,7 @@ void CQtMessageBoxSink::show(const std::string& text) {
     auto showBox = [text] {
         QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromLocal8Bit(text),
                         QMessageBox::Ok, QApplication::activeWindow());
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);  // an address or a path can be copied
         box.exec();
     };
     if (QThread::currentThread() == qApp->thread())

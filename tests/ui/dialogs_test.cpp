@@ -18,12 +18,16 @@
 #include "tests/support/processing_owner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/ui/group_box_check.h"
+#include "ui/group_box.h"
 #include "ui/hyperlink.h"
 #include "ui/image_preview.h"
 #include "ui/info_dlg.h"
+#include "ui/latest_work.h"
 #include "ui/methods_dlg.h"
 #include "ui/process_dlg.h"
 #include "ui/size_options_dlg.h"
+#include "ui/text_fit.h"
 
 namespace {
 
@@ -212,6 +216,120 @@ TEST(ProcessDialog, EscapeAndCloseBoxLeaveItOpenStopClosesIt) {
     EXPECT_NE(dlg.controlAs<QLabel>(1048)->text(), "late");
 }
 
+TEST(ProcessDialog, DeepPathsWrapIntoTwoLinesAndKeepTheFileName) {
+    CProcessDlg dlg;
+    dlg.show();
+    const std::string deep = "Processing file /home/anna/Pictures/Holiday in the Mountains with the Whole Family 2024/"
+                             "Day 03 - Hiking to the Lake above the Village/Camera Two/Sorted by the Evening Light over the "
+                             "Mountain Pass and the Old Bridge/Keepers for the Album of the Whole Family/IMG_20240703_0042.jpg";
+    const std::string shortLine = "Original image dimensions are 64 x 48 - New dimensions are : 32 x 24";
+    dlg.handleMessage(platform::WM_PROCESS_FILE, platform::WPARAM(&deep), 0);
+    dlg.handleMessage(platform::WM_PROCESS_SIZES, platform::WPARAM(&shortLine), 0);
+    saveScreenshot(&dlg, "processing-deep-path");
+    auto* line = dlg.controlAs<QLabel>(1048);
+    const QStringList rows = line->text().split(u'\n');
+    ASSERT_EQ(rows.size(), 2) << line->text().toStdString();
+    const QFontMetrics metrics(line->font());
+    for (const QString& row : rows) EXPECT_LE(metrics.horizontalAdvance(row), line->contentsRect().width());
+    EXPECT_TRUE(rows[0].startsWith("Processing file /home/anna/"));
+    EXPECT_TRUE(rows[1].endsWith("/IMG_20240703_0042.jpg")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains(QChar(0x2026))) << "the middle is elided";
+    EXPECT_GE(line->height(), 2 * metrics.height() - 1) << "the place has room for both lines, within a pixel";
+    EXPECT_EQ(dlg.lineText(1048), QString::fromStdString(deep));
+    EXPECT_EQ(line->toolTip(), QString::fromStdString(deep));
+    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->text(), QString::fromStdString(shortLine)) << "a line that fits stays whole";
+    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->toolTip(), "");
+}
+
+TEST(ProcessDialog, FitIntoLines) {
+    const QFontMetrics m{QFont()};
+    struct Case {
+        QString text;
+        QString widthOf;       // the lines are as wide as this text
+        QStringList expected;  // "*" at the start of a row: the row is elided and ends so
+    };
+    const Case cases[] = {
+        {"short", "short", {"short"}},
+        {"/aaaa/bbbb/cc.jpg", "/aaaa/bbbb/", {"/aaaa/bbbb/", "cc.jpg"}},
+        {"/aaaa/bbbb/cccc/dddd/eeee/f.jpg", "/aaaa/bbbb/", {"/aaaa/bbbb/", "*f.jpg"}},
+        {"/aaaaaaaa/bb cc/d.jpg", "/aaaaaaaa/bb cc", {"/aaaaaaaa/", "bb cc/d.jpg"}},  // a folder before a space
+        {"/aa/bbbbbbbbbb cc/d.jpg", "/aa/bbbbbbbbbb cc", {"/aa/bbbbbbbbbb ", "cc/d.jpg"}},  // not half a line empty
+        {"abcdefghijklmnop", "abcdefghij", {"abcdefghij", "klmnop"}},  // no separator: a hard break
+    };
+    for (const Case& c : cases) {
+        const int w = m.horizontalAdvance(c.widthOf);
+        const QStringList rows = fitIntoLines(c.text, m, w, 2).split(u'\n');
+        ASSERT_EQ(rows.size(), c.expected.size()) << c.text.toStdString();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_LE(m.horizontalAdvance(rows[i]), w) << c.text.toStdString();
+            if (c.expected[i].startsWith('*'))
+                EXPECT_TRUE(rows[i].contains(QChar(0x2026)) && rows[i].endsWith(c.expected[i].mid(1))) << rows[i].toStdString();
+            else
+                EXPECT_EQ(rows[i], c.expected[i]);
+        }
+    }
+}
+
+TEST(ProcessDialog, BarShowsCountAndTimeLeft) {
+    struct Case {
+        int current, count;
+        qint64 msLeft;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 30, -1, "1 of 30"},
+        {12, 30, 42000, "12 of 30 \u00b7 0:42 left"},
+        {2, 3, 59600, "2 of 3 \u00b7 1:00 left"},
+        {5, 900, 3723000, "5 of 900 \u00b7 1:02:03 left"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(progressCountText(c.current, c.count, c.msLeft), QString::fromUtf8(c.text));
+
+    // Driven by the run's messages: the pace of the images done gives the time left.
+    CProcessDlg dlg;
+    qint64 now = 0;
+    dlg.clock = [&] { return now; };
+    dlg.setImageCount(4);
+    dlg.show();
+    std::vector<QString> texts;
+    for (int k = 1; k <= 4; ++k) {
+        const double fraction = double(k) / 4;
+        dlg.handleMessage(platform::WM_PROCESS_PROGRESS, platform::WPARAM(&fraction), 0);
+        texts.push_back(dlg.progressText());
+        now += 10000;
+    }
+    EXPECT_EQ(texts, (std::vector<QString>{"1 of 4", QString::fromUtf8("2 of 4 \u00b7 0:30 left"),
+                                           QString::fromUtf8("3 of 4 \u00b7 0:20 left"),
+                                           QString::fromUtf8("4 of 4 \u00b7 0:10 left")}));
+    EXPECT_EQ(dlg.progressPosition(), 1000) << "the bar's position is the run's own";
+    saveScreenshot(&dlg, "processing-progress");
+
+    // Without a count the dialog reads it from the first value.
+    CProcessDlg guessing;
+    guessing.show();
+    const double third = 1.0 / 3;
+    guessing.handleMessage(platform::WM_PROCESS_PROGRESS, platform::WPARAM(&third), 0);
+    EXPECT_EQ(guessing.progressText(), "1 of 3");
+    EXPECT_EQ(guessing.progressPosition(), 333);
+}
+
+// ---- Group boxes -------------------------------------------------------------------------------
+
+TEST(GroupBoxes, TitleSitsOnTheFrameLineAboveTheControlsInside) {
+    // Every group box of every dialog: its frame's top line runs through the title, half a
+    // text line below the box's top, and above every control placed inside it.
+    std::vector<std::unique_ptr<CTemplateDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CSizeOptionsDlg>());
+    dialogs.push_back(std::make_unique<CMethodsDlg>());
+    dialogs.push_back(std::make_unique<CProcessDlg>());
+    int boxes = 0;
+    for (auto& dlg : dialogs) {
+        dlg->show();
+        boxes += checkGroupBoxes(*dlg);
+        saveScreenshot(dlg.get(), "group-boxes-" + std::to_string(boxes));
+    }
+    EXPECT_EQ(boxes, 4);
+}
+
 // ---- Methods dialog ------------------------------------------------------------------------
 
 class Methods : public testing::Test {
@@ -230,6 +348,7 @@ protected:
         auto* box = dlg.controlAs<QCheckBox>(1086);
         if (box->isChecked() != on) box->click();
     }
+    bool idle() { return waitUntil([&] { return !dlg.computing(); }, 20000); }
     TempDir tmp;
     platform::RecordingMessageBoxSink boxes;
     platform::ScopedMessageBoxSink scope{boxes};
@@ -241,12 +360,13 @@ TEST_F(Methods, StartsOnTheSelectedImageUnresampled) {
     dlg.setMethod(9);  // ignored
     dlg.setStartIndex(1);
     dlg.show();
+    ASSERT_TRUE(idle());
     saveScreenshot(&dlg, "methods");
     EXPECT_TRUE(dlg.radioGroup(1066)->button(4)->isChecked());
     EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->currentIndex(), 1);
     EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->itemText(0), "/a.jpg");
-    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
-    EXPECT_EQ(dlg.loadedImage.getWidth(), 30u);
+    EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
+    EXPECT_EQ(dlg.loadedImage->getWidth(), 30u);
     EXPECT_FALSE(dlg.controlAs<QCheckBox>(1086)->isChecked());
     EXPECT_EQ(dlg.preview()->displayMode(), CImagePreview::ACTUAL_SIZE);
 }
@@ -257,32 +377,71 @@ TEST_F(Methods, StartIndexOutOfRangeShowsTheFirstImage) {
         d.images = dlg.images;
         d.setStartIndex(start);
         d.show();
+        ASSERT_TRUE(waitUntil([&] { return !d.computing(); }));
         EXPECT_EQ(d.controlAs<QComboBox>(1083)->currentIndex(), 0) << start;
-        EXPECT_EQ(d.loadedImage.getWidth(), 60u) << start;
+        EXPECT_EQ(d.loadedImage->getWidth(), 60u) << start;
     }
 }
 
 TEST_F(Methods, ResizePreviewResamplesWithTheClickedMethod) {
     dlg.show();
+    ASSERT_TRUE(idle());
     dlg.radioGroup(1066)->button(5)->click();  // not checked yet: nothing on screen changes
-    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
+    EXPECT_FALSE(dlg.computing());
+    EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
     check(true);
+    ASSERT_TRUE(idle());
     EXPECT_EQ(dlg.preview()->shownImage(), &dlg.resampledImage);
     EXPECT_EQ(dlg.resampledImage.getWidth(), 30u);
     EXPECT_EQ(dlg.resampledImage.getHeight(), 20u);
-    Bitmap expected(resampleWithMethod(dlg.loadedImage, 30, 20, 5));
+    Bitmap expected(resampleWithMethod(*dlg.loadedImage, 30, 20, 5));
     EXPECT_TRUE(samePixels(expected.get(), dlg.resampledImage));
     dlg.radioGroup(1066)->button(0)->click();
-    Bitmap nearest(resampleWithMethod(dlg.loadedImage, 30, 20, 0));
+    ASSERT_TRUE(idle());
+    Bitmap nearest(resampleWithMethod(*dlg.loadedImage, 30, 20, 0));
     EXPECT_TRUE(samePixels(nearest.get(), dlg.resampledImage));
     dlg.controlAs<QComboBox>(1083)->setCurrentIndex(1);
     emit dlg.controlAs<QComboBox>(1083)->activated(1);
+    ASSERT_TRUE(idle());
     EXPECT_EQ(dlg.resampledImage.getWidth(), 15u) << "the new image is resampled at once";
     EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "");
+    EXPECT_EQ(dlg.preview()->note(), "");
     check(false);
-    EXPECT_EQ(dlg.preview()->shownImage(), &dlg.loadedImage);
+    EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
     dlg.controlAs<QPushButton>(IDOK)->click();
     EXPECT_EQ(dlg.getMethod(), 0);
+}
+
+TEST_F(Methods, ResamplingRunsOffTheWindowAndOnlyTheLastClickCounts) {
+    // A 300 % preview of a large image takes long enough to click twice while it runs.
+    writeJpeg(tmp / "big.jpg", 1600, 1200, 3);
+    CImageFile f;
+    f.setPaths(tmp.path(), "big.jpg", tmp.path());
+    dlg.images = {f};
+    dlg.resize.setIsoRatio(3.0);
+    dlg.show();
+    ASSERT_TRUE(idle());
+    check(true);
+    EXPECT_TRUE(dlg.computing()) << "the click returns before the image is resampled";
+    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "Compute new filtered image with dimensions 4800 x 3600 ...");
+    EXPECT_EQ(dlg.cursor().shape(), Qt::BusyCursor);
+    dlg.radioGroup(1066)->button(1)->click();  // supersedes the first request
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "");
+    EXPECT_NE(dlg.cursor().shape(), Qt::BusyCursor);
+    ASSERT_EQ(dlg.resampledImage.getWidth(), 4800u);
+    Bitmap bilinear(resampleWithMethod(*dlg.loadedImage, 4800, 3600, 1));
+    EXPECT_TRUE(samePixels(bilinear.get(), dlg.resampledImage)) << "the result of the last method clicked";
+
+    // Unchecking while it runs drops the result: the preview keeps the loaded image.
+    dlg.radioGroup(1066)->button(4)->click();
+    EXPECT_TRUE(dlg.computing());
+    check(false);
+    EXPECT_FALSE(dlg.computing());
+    ASSERT_TRUE(waitUntil([] { return CLatestWork::runningWorkers() == 0; }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
+    EXPECT_TRUE(samePixels(bilinear.get(), dlg.resampledImage)) << "the dropped result was not taken";
 }
 
 // Records the texts a label shows when it is painted.
@@ -295,20 +454,29 @@ public:
     }
 };
 
-TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImage) {
+TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImageAndSaysWhy) {
     dlg.resize = CResizeObj();
     dlg.show();
     ASSERT_TRUE(waitUntil([&] { return dlg.windowHandle() && dlg.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(idle());
     PaintedTexts painted;
     dlg.controlAs<QLabel>(1085)->installEventFilter(&painted);
     check(true);
+    ASSERT_TRUE(waitUntil([&] { return !dlg.computing() && !painted.texts.empty(); }));
     EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(),
                         "Compute new filtered image with dimensions -1 x -1 ..."),
               painted.texts.end())
-        << "the computing text is painted before the attempt";
+        << "the computing text is painted during the attempt";
     EXPECT_EQ(dlg.resampledImage.getWidth(), 60u);
-    EXPECT_TRUE(samePixels(dlg.loadedImage, dlg.resampledImage));
+    EXPECT_TRUE(samePixels(*dlg.loadedImage, dlg.resampledImage));
     EXPECT_TRUE(boxes.texts().empty());
+    // The pane says why nothing changed, and the note is painted over the picture.
+    EXPECT_EQ(dlg.preview()->note(), "Resize dimensions not yet defined: the image is shown unresampled");
+    const QImage before = dlg.preview()->grab().toImage();
+    EXPECT_EQ(before.pixelColor(8, 8), QColor(255, 255, 225));
+    saveScreenshot(&dlg, "methods-undefined-geometry");
+    check(false);
+    EXPECT_EQ(dlg.preview()->note(), "");
 }
 
 TEST_F(Methods, EmptyListShowsNothing) {
@@ -317,7 +485,9 @@ TEST_F(Methods, EmptyListShowsNothing) {
     EXPECT_EQ(empty.controlAs<QComboBox>(1083)->count(), 0);
     empty.controlAs<QCheckBox>(1086)->click();
     empty.radioGroup(1066)->button(2)->click();
-    EXPECT_FALSE(empty.loadedImage.isValid());
+    EXPECT_FALSE(empty.computing());
+    EXPECT_FALSE(empty.loadedImage->isValid());
+    EXPECT_EQ(empty.preview()->note(), "");
     empty.controlAs<QPushButton>(IDCANCEL)->click();
     EXPECT_EQ(empty.result(), QDialog::Rejected);
 }
@@ -325,8 +495,13 @@ TEST_F(Methods, EmptyListShowsNothing) {
 // ---- Info dialog ------------------------------------------------------------------------------
 
 TEST(Info, VersionAndLinkColoursByState) {
+    platform::RecordingMessageBoxSink boxes;
+    platform::ScopedMessageBoxSink scope{boxes};
     std::vector<std::string> opened;
-    CMyHyperLink::setOpener([&](const std::string& url) { opened.push_back(url); });
+    CMyHyperLink::setOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     CInfoDlg dlg;
     dlg.show();
     saveScreenshot(&dlg, "info");
@@ -351,6 +526,14 @@ TEST(Info, VersionAndLinkColoursByState) {
     EXPECT_EQ(opened, std::vector<std::string>{PRODUCT_URL});
     EXPECT_EQ(link->currentColour(), CMyHyperLink::visitedColour) << "visited wins over hover";
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(boxes.texts().empty());
+
+    // Without a browser the address is shown where it can be copied.
+    CMyHyperLink::setOpener([](const std::string&) { return false; });
+    QApplication::sendEvent(link, &press);
+    QApplication::sendEvent(link, &release);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No web browser could be opened. The address is :\n" +
+                                                      std::string(PRODUCT_URL)});
     CMyHyperLink::setOpener(nullptr);
 }
 

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +25,9 @@
 #include "tests/support/images.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_helpers.h"
+#include "tests/ui/group_box_check.h"
+#include "ui/button_glyph.h"
+#include "ui/latest_work.h"
 #include "ui/folder_dialog.h"
 #include "ui/image_list_model.h"
 #include "ui/image_preview.h"
@@ -110,8 +115,118 @@ TEST_F(MainWindow, StoredFoldersAreScannedAndAnalysed) {
 
     // Selecting a row loads its image into the preview.
     w->listView()->setCurrentIndex(w->listModel()->index(1, 0));
+    ASSERT_TRUE(waitUntil([&] { return !w->preview()->loading(); }));
     ASSERT_TRUE(w->preview()->shownImage());
     EXPECT_EQ(w->preview()->shownImage()->getWidth(), 20u);
+}
+
+TEST_F(MainWindow, ThePreviewShowsOnlyWhatTheUserSelected) {
+    store(in, out);
+    writeJpeg(tmp / "other/c.jpg", 64, 64);
+    auto w = open();
+    ASSERT_TRUE(analysed(*w));
+    QTreeView* list = w->listView();
+    // Tabbing into the list makes row 0 current, but selects nothing: no picture.
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &tabIn);
+    EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(w->preview()->loading());
+    EXPECT_EQ(w->preview()->shownImage(), nullptr);
+
+    // The selection decodes on a worker; a newer selection wins over one still decoding.
+    list->setCurrentIndex(w->listModel()->index(1, 0));
+    EXPECT_TRUE(w->preview()->loading()) << "the window does not wait for the decoding";
+    EXPECT_EQ(w->preview()->cursor().shape(), Qt::BusyCursor);
+    list->setCurrentIndex(w->listModel()->index(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return !w->preview()->loading(); }));
+    ASSERT_TRUE(w->preview()->shownImage());
+    EXPECT_EQ(w->preview()->shownImage()->getWidth(), 40u);
+    ASSERT_TRUE(waitUntil([] { return CLatestWork::runningWorkers() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(w->preview()->shownImage()->getWidth(), 40u) << "the older decoding was dropped";
+    EXPECT_NE(w->preview()->cursor().shape(), Qt::BusyCursor);
+
+    // Another input folder: no row is selected, so no picture of the old folder stays.
+    std::string answer = tmp / "other";
+    CFolderDialog::setAnswerForTests(&answer);
+    w->controlAs<QPushButton>(1006)->click();
+    EXPECT_EQ(w->listModel()->rowCount(), 1);
+    EXPECT_EQ(w->preview()->shownImage(), nullptr);
+    // Also when the choice comes while an old row is still decoding.
+    list->setCurrentIndex(w->listModel()->index(0, 0));
+    answer = in;
+    w->controlAs<QPushButton>(1006)->click();
+    ASSERT_TRUE(waitUntil([] { return CLatestWork::runningWorkers() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(w->preview()->shownImage(), nullptr);
+    EXPECT_FALSE(w->preview()->loading());
+}
+
+TEST_F(MainWindow, TheNameColumnTakesTheSpareWidthAndShowsTheFileName) {
+    store(in, out);
+    auto w = open();
+    QTreeView* list = w->listView();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(w->listModel()->data(w->listModel()->index(1, 0), Qt::ToolTipRole).toString(),
+              QString::fromStdString(in + "/sub/b.jpg"));
+    const int before = list->header()->sectionSize(0);
+    const std::vector<int> others = {list->header()->sectionSize(1), list->header()->sectionSize(4)};
+    w->resize(w->width() + 300, w->height() + 100);
+    ASSERT_TRUE(waitUntil([&] { return list->header()->sectionSize(0) != before; }));
+    EXPECT_EQ(list->header()->sectionSize(0), before + 300);
+    EXPECT_EQ((std::vector<int>{list->header()->sectionSize(1), list->header()->sectionSize(4)}), others);
+    w->resize(w->width() - 300, w->height() - 100);
+    ASSERT_TRUE(waitUntil([&] { return list->header()->sectionSize(0) == before; }));
+}
+
+TEST_F(MainWindow, SmallControlsSayWhatTheyDo) {
+    store(in, out);
+    auto w = open();
+    struct Case {
+        int id;
+        const char* tip;
+        CButtonGlyph::Shape shape;
+    };
+    const Case shown[] = {{1062, "Hide the preview", CButtonGlyph::CHEVRON_DOWN},
+                          {1065, "Drag to share the height between list and preview", CButtonGlyph::GRIP}};
+    for (const Case& c : shown) {
+        EXPECT_EQ(w->control(c.id)->toolTip(), c.tip);
+        auto* glyph = w->control(c.id)->findChild<CButtonGlyph*>();
+        ASSERT_TRUE(glyph);
+        EXPECT_EQ(glyph->shape(), c.shape);
+        EXPECT_EQ(glyph->size(), w->control(c.id)->size());
+        // Something is drawn in the middle of the button.
+        const QImage image = w->control(c.id)->grab().toImage();
+        const QPoint middle = image.rect().center();
+        EXPECT_NE(image.pixelColor(middle), image.pixelColor(QPoint(3, middle.y()))) << c.id;
+    }
+    w->controlAs<QPushButton>(1062)->click();
+    EXPECT_EQ(w->control(1062)->toolTip(), "Show the preview");
+    EXPECT_EQ(w->control(1062)->findChild<CButtonGlyph*>()->shape(), CButtonGlyph::CHEVRON_UP);
+    w->controlAs<QPushButton>(1062)->click();
+    EXPECT_EQ(w->control(1062)->toolTip(), "Hide the preview");
+
+    // A click on the text of the recursion box toggles it and rescans.
+    QWidget* label = w->control(1090);
+    auto click = [&](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, label->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QApplication::sendEvent(label, &release);
+    };
+    click(QPoint(5, 5));
+    EXPECT_FALSE(w->controlAs<QCheckBox>(1008)->isChecked());
+    EXPECT_EQ(w->listModel()->rowCount(), 1);
+    click(QPoint(5, 5));
+    EXPECT_TRUE(w->controlAs<QCheckBox>(1008)->isChecked());
+    EXPECT_EQ(w->listModel()->rowCount(), 3);
+}
+
+TEST_F(MainWindow, GroupBoxesFrameTheirControls) {
+    auto w = open();
+    EXPECT_EQ(checkGroupBoxes(*w), 2);
 }
 
 TEST_F(MainWindow, EqualStoredFoldersAreNotScanned) {

@@ -88,4 +88,51 @@ TEST(Preview, FitModeDrawsTheImageOnTheGreyPane) {
     EXPECT_EQ(preview.panX, 0);
 }
 
+TEST(Preview, ActualSizeShowsThePannedPartPixelForPixel) {
+    // Each pixel holds its own coordinates, so any offset in the part shown is seen.
+    fipImage image;
+    ASSERT_TRUE(image.setSize(FIT_BITMAP, 600, 400, 24));
+    for (unsigned y = 0; y < 400; ++y) {
+        BYTE* line = image.getScanLine(399 - y);
+        for (unsigned x = 0; x < 600; ++x) {
+            line[3 * x + FI_RGBA_RED] = BYTE(x % 256);
+            line[3 * x + FI_RGBA_GREEN] = BYTE(y % 256);
+            line[3 * x + FI_RGBA_BLUE] = BYTE(x / 256 * 16 + y / 256);
+        }
+    }
+    CImagePreview preview;
+    preview.resize(204, 154);  // a pane of 200 x 150 from (2, 2)
+    preview.setDisplayMode(CImagePreview::ACTUAL_SIZE);
+    preview.setImage(&image);
+    struct Case {
+        int panX, panY;
+    };
+    for (const Case& c : {Case{0, 0}, Case{123, 45}, Case{400, 250}, Case{999, 999}}) {
+        preview.panX = c.panX;
+        preview.panY = c.panY;
+        const QImage shot = preview.grab().toImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(199, 149), QPoint(57, 91)}) {
+            const int x = preview.panX + at.x(), y = preview.panY + at.y();
+            EXPECT_EQ(QColor(shot.pixel(at + QPoint(2, 2))), QColor(x % 256, y % 256, x / 256 * 16 + y / 256))
+                << c.panX << "," << c.panY << " at " << at.x() << "," << at.y();
+        }
+    }
+
+    // The main window's way: decoded on a worker, shown when it arrives.
+    TempDir tmp;
+    writeJpeg(tmp / "wide.jpg", 400, 300);
+    CImagePreview fit;
+    fit.resize(224, 124);
+    fit.loadImageFile(tmp / "wide.jpg");
+    EXPECT_TRUE(fit.loading());
+    EXPECT_EQ(QColor(fit.grab().toImage().pixel(110, 60)), QColor(200, 200, 200)) << "empty until it arrives";
+    ASSERT_TRUE(waitUntil([&] { return !fit.loading(); }));
+    EXPECT_NE(QColor(fit.grab().toImage().pixel(110, 60)), QColor(200, 200, 200));
+    fit.loadImageFile(tmp / "wide.jpg");
+    fit.clear();
+    ASSERT_TRUE(waitUntil([] { return CLatestWork::runningWorkers() == 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(fit.shownImage(), nullptr) << "a cleared pane takes no late image";
+}
+
 }  // namespace
