@@ -1,5 +1,7 @@
 #include "ui/image_preview.h"
 
+#include "core/jpeg_decode.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +14,12 @@ QCursor handCursor() {
     return cursor;
 }
 
+FIBITMAP* decodePreview(const std::string& path, bool upright) {
+    // The batch's own checks (a regular file, the pixel limit), fast decoding, and the
+    // photo turned as its EXIF orientation says when photos are shown upright.
+    return decodeJpeg(path, JPEG_FAST | (upright ? JPEG_EXIFROTATE : 0)).bitmap.release();
+}
+
 CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -20,7 +28,7 @@ CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
 void CImagePreview::setImageFile(const std::string& path) {
     loader_.cancel();
     ownImage_.clear();
-    ownImage_.load(path.c_str(), JPEG_FAST);
+    if (FIBITMAP* loaded = decodePreview(path, upright_)) ownImage_ = loaded;  // fipImage takes ownership
     shown_ = &ownImage_;
     cachedFrom_ = nullptr;
     panX = panY = 0;
@@ -30,8 +38,8 @@ void CImagePreview::setImageFile(const std::string& path) {
 
 void CImagePreview::loadImageFile(const std::string& path) {
     takeLoaded(nullptr);
-    loader_.run([this, path, fit = mode_ == FIT_TO_PANE]() -> CLatestWork::Deliver {
-        auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
+    loader_.run([this, path, fit = mode_ == FIT_TO_PANE, upright = upright_]() -> CLatestWork::Deliver {
+        auto loaded = std::make_shared<COwnedBitmap>(decodePreview(path, upright));
         // The pixels for painting are made here too: for a photo of many megapixels that
         // copy alone would hold up the window.
         QImage converted = fit ? toQImage(loaded->bitmap) : QImage();

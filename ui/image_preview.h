@@ -15,6 +15,9 @@
 
 #include "ui/latest_work.h"
 
+// A preview's decode of a photo file, on any thread: null when it cannot be decoded.
+FIBITMAP* decodePreview(const std::string& path, bool upright);
+
 class CImagePreview : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ public:
     // The same, decoded on a worker: the pane is empty under a busy cursor until the image
     // arrives. A later call or clear() drops an image still on its way.
     void loadImageFile(const std::string& path);
+    // Whether photos are shown upright by their EXIF orientation (the default).
+    void setUpright(bool upright) { upright_ = upright; }
     bool loading() const { return loader_.busy(); }
     // Shows nothing (frame and grey pane) and forgets an image on its way.
     void clear();
@@ -75,6 +80,7 @@ private:
     int lastMouseX_ = 0, lastMouseY_ = 0;
     bool busy_ = false;
     QString note_;
+    bool upright_ = true;
     CLatestWork loader_{this};
 };
 

@@ -155,8 +155,8 @@ void CMethodsDlg::selectImage(const std::string& path) {
     preview()->clear();
     decoding_ = true;
     setComputing(true);
-    work_.run([this, path]() -> CLatestWork::Deliver {
-        auto loaded = std::make_shared<COwnedBitmap>(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_FAST));
+    work_.run([this, path, up = upright]() -> CLatestWork::Deliver {
+        auto loaded = std::make_shared<COwnedBitmap>(decodePreview(path, up));
         return [this, loaded] { imageLoaded(loaded->take()); };
     });
 }

@@ -35,6 +35,7 @@ public:
     bool resizePreview = false;
     std::vector<CImageFile> images;
     CResizeObj resize;
+    bool upright = true;  // photos shown (and resampled) as displayed
     int startIndex = -1;
     // Shared with a worker that resamples it; a new image replaces the pointer, so the
     // worker keeps reading the old one.

@@ -456,6 +456,7 @@ void CvarnoDlg::OnResizeMethod() {
     dialog.setMethod(job.method);
     dialog.images = images;
     dialog.resize = job.resize;
+    dialog.upright = job.applyOrientation;
     const QModelIndexList selected = listView()->selectionModel()->selectedRows();
     if (!selected.isEmpty()) dialog.setStartIndex(selected.first().row());
     const bool wasRunning = analysisThread.isRunning();
@@ -549,6 +550,7 @@ void CvarnoDlg::loadSettings() {
         return;
     }
     job = stored.job;
+    preview()->setUpright(job.applyOrientation);
     controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
     controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
     controlAs<QCheckBox>(1008)->setChecked(stored.recursiveCheck != 0);

@@ -136,3 +136,29 @@ TEST(Preview, ActualSizeShowsThePannedPartPixelForPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A photo stored sideways with the EXIF orientation 6 (turn 90 degrees clockwise) is shown
+// upright, unless photos are shown as stored.
+TEST(Preview, PhotosAreShownUpright) {
+    TempDir tmp;
+    writeJpeg(tmp / "plain.jpg", 20, 40);
+    std::string jpeg = readFile(tmp / "plain.jpg");
+    // APP1: "Exif\0\0", a little-endian TIFF header, one IFD entry: Orientation (0x0112),
+    // SHORT, count 1, value 6.
+    const std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    const size_t length = exif.size() + 2;
+    jpeg.insert(2, std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 255) + exif);
+    writeFile(tmp / "turned.jpg", jpeg);
+    for (bool upright : {true, false}) {
+        CImagePreview preview;
+        preview.setUpright(upright);
+        preview.setImageFile(tmp / "turned.jpg");
+        ASSERT_TRUE(preview.shownImage());
+        EXPECT_EQ(preview.shownImage()->getWidth(), upright ? 40u : 20u);
+        EXPECT_EQ(preview.shownImage()->getHeight(), upright ? 20u : 40u);
+    }
+}
+
+}  // namespace
