@@ -323,6 +323,41 @@ TEST_F(MainWindow, StartChecksInOrder) {
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{NO_INPUT_TEXT, NO_OUTPUT_TEXT, NO_IMAGE_TEXT, NO_GEOMETRY_TEXT}));
 }
 
+// Never enlarge and the metadata box: the list shows what will be written, the run
+// writes it, and Quit keeps both choices.
+TEST_F(MainWindow, NeverEnlargeAndKeepMetadata) {
+    store(in, out);
+    auto w = open();
+    ASSERT_TRUE(analysed(*w));
+    w->beforeModal = [](QDialog& d) {
+        auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
+        dims.radioGroup(1035)->button(1)->click();
+        dims.controlAs<QLineEdit>(1040)->setText("30");
+        dims.controlAs<QCheckBox>(1059)->setChecked(true);
+        dims.controlAs<QPushButton>(IDOK)->click();
+    };
+    w->controlAs<QPushButton>(1031)->click();
+    EXPECT_TRUE(w->job.shrinkOnly);
+    EXPECT_EQ(w->listModel()->cell(0, 3), "30") << "40 x 30 shrinks to 30 x 23";
+    EXPECT_EQ(w->listModel()->cell(1, 3), "20") << "20 x 10 is not enlarged";
+    EXPECT_EQ(w->listModel()->cell(1, 4), "10");
+    w->controlAs<QCheckBox>(1091)->click();
+    EXPECT_EQ(w->job.metadata, MetadataMode::All);
+    w->beforeModal = nullptr;
+    w->controlAs<QPushButton>(1009)->click();
+    Bitmap b(FreeImage_Load(FIF_JPEG, (out + "/sub/b.jpg").c_str(), 0));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(FreeImage_GetWidth(b.get()), 20u);
+    boxes.clear();
+    w->controlAs<QPushButton>(1015)->click();
+    CStoredSettings saved;
+    loadSettings(saved);
+    EXPECT_TRUE(saved.job.shrinkOnly);
+    EXPECT_EQ(saved.job.metadata, MetadataMode::All);
+    auto again = open();
+    EXPECT_TRUE(again->controlAs<QCheckBox>(1091)->isChecked());
+}
+
 TEST_F(MainWindow, DimensionsThenAFullRun) {
     store(in, out);
     auto w = open();
