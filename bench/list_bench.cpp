@@ -3,6 +3,10 @@
 // waiting meanwhile (the longest gap between 5 ms timer ticks), with scrolling and
 // selection going on.
 //   quorvex-list-bench [COUNT]
+// And the window's own batch run over a folder of photos (fit 1024x768, bicubic sharp,
+// quality 80), timed from the click on Start processing until the run has ended: the
+// same loop as quorvex-batch's.
+//   quorvex-list-bench --run DIR
 #include <FreeImage.h>
 
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "core/settings_store.h"
 #include "platform/memory.h"
@@ -26,6 +31,31 @@ int main(int argc, char** argv) {
     platform::keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
+    if (argc > 2 && std::string(argv[1]) == "--run") {
+        const std::string out = std::filesystem::temp_directory_path() / "quorvex-run-bench";
+        std::filesystem::remove_all(out);
+        platform::setUserHivePath(out + ".reg");
+        CStoredSettings stored;
+        stored.job.inputDirectory = argv[2];
+        stored.job.outputDirectory = out;
+        stored.job.jpegQuality = 80;
+        stored.job.method = 5;
+        stored.job.resize.setIsoStd(3);
+        saveSettings(stored);
+        CvarnoDlg window;
+        window.show();
+        QApplication::processEvents();
+        QElapsedTimer run;
+        run.start();
+        window.OnStartProcessing();  // returns once the processing dialog has closed
+        std::printf("the window's run: %zu images in %.2f s\n", window.images.size(), run.elapsed() / 1000.0);
+        window.OnCancel();
+        platform::setUserHivePath("");
+        std::filesystem::remove_all(out);
+        std::filesystem::remove(out + ".reg");
+        FreeImage_DeInitialise();
+        return 0;
+    }
     const int count = argc > 1 ? std::atoi(argv[1]) : 20000;
 
     // A tree of small real JPEG files: one encoded image, written many times.
