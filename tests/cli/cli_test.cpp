@@ -247,19 +247,34 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-// quorvex-batch run as another user (a child that gives up root), with its own
-// XDG_CONFIG_HOME; nullopt when that user cannot be taken on.
-std::optional<Result> runAs(uid_t uid, const std::string& config, const std::vector<std::string>& args) {
+// How a child runs quorvex-batch: as another user (0: as we are), with its own
+// XDG_CONFIG_HOME, a limit on its address space (0: none), killed by SIGALRM after the
+// given seconds so that a hang shows as status 142.
+struct Child {
+    uid_t uid = 0;
+    std::string config;
+    rlim_t addressSpace = 0;
+    unsigned seconds = 60;
+};
+constexpr int CHILD_CANNOT_SWITCH = 120;
+
+Result runChild(const std::vector<std::string>& args, const Child& c) {
     TempDir io;
     ::chmod(io.path().c_str(), 0777);
     const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(120);
+        if (c.uid && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(c.uid) != 0))
+            ::_exit(CHILD_CANNOT_SWITCH);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        if (!c.config.empty()) ::setenv("XDG_CONFIG_HOME", c.config.c_str(), 1);
+        if (c.addressSpace) {
+            const rlimit limit{c.addressSpace, c.addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::alarm(c.seconds);
         std::vector<std::string> all = {QV_BATCH};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -272,9 +287,16 @@ std::optional<Result> runAs(uid_t uid, const std::string& config, const std::vec
     ::close(err);
     Result r;
     r.status = exitStatus(pid);
-    if (r.status == 120) return std::nullopt;
     r.out = readFile(io / "out");
     r.err = readFile(io / "err");
+    return r;
+}
+
+// quorvex-batch run as another user (a child that gives up root), with its own
+// XDG_CONFIG_HOME; nullopt when that user cannot be taken on.
+std::optional<Result> runAs(uid_t uid, const std::string& config, const std::vector<std::string>& args) {
+    Result r = runChild(args, Child{uid, config});
+    if (r.status == CHILD_CANNOT_SWITCH) return std::nullopt;
     return r;
 }
 
@@ -399,36 +421,8 @@ TEST_F(Batch, HostileInputIsSkippedAndTheRestWritten) {
     EXPECT_FALSE(platform::pathExists(out + "/huge.jpg"));
 }
 
-// quorvex-batch in a child with a limit on its address space (0: none) that is killed
-// by SIGALRM if it runs longer than the given seconds: a hang shows as status 142.
 Result runLimited(const std::vector<std::string>& args, rlim_t addressSpace = 0, unsigned seconds = 60) {
-    TempDir io;
-    const int out = ::open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (addressSpace) {
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        ::alarm(seconds);
-        std::vector<std::string> all = {QV_BATCH};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(QV_BATCH, argv.data());
-        ::_exit(121);
-    }
-    ::close(out);
-    ::close(err);
-    Result r;
-    r.status = exitStatus(pid);
-    r.out = readFile(io / "out");
-    r.err = readFile(io / "err");
-    return r;
+    return runChild(args, Child{0, "", addressSpace, seconds});
 }
 
 // Every regular file below a folder with a checksum of its bytes.

@@ -40,6 +40,23 @@
 
 namespace {
 
+// Answers every real message box with OK as soon as it shows, keeping its text.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QStringList& texts) {
+        QObject::connect(&timer_, &QTimer::timeout, [&texts] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
+
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -430,14 +447,7 @@ TEST_F(MainWindow, StartKeyChecksTheFocusedFieldOnce) {
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QStringList answered;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            answered << box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    answerer.start(20);
+    BoxAnswerer answerer(answered);
     bool ran = false;
     w->beforeModal = [&](QDialog&) { ran = true; };
 
@@ -575,14 +585,7 @@ TEST_F(MainWindow, StopWhileTheRunShowsAMessageBox) {
     std::filesystem::create_directories(out + "/a.jpg");  // the first output cannot be written
     auto w = open();
     QStringList answered;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            answered << box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    answerer.start(20);
+    BoxAnswerer answerer(answered);
     w->beforeModal = [](QDialog& d) {
         auto& dialog = dynamic_cast<CProcessDlg&>(d);
         // Stop as soon as the first image has begun; its save fails a moment later.
