@@ -11,10 +11,10 @@
 
 #include "core/jpeg_decode.h"
 #include "core/orientation.h"
-#include "core/photo_metadata.h"
-#include "core/target_size.h"
 #include "core/output_file.h"
 #include "core/paths.h"
+#include "core/photo_metadata.h"
+#include "core/target_size.h"
 #include "core/validation.h"
 #include "platform/filesystem.h"
 #include "platform/message_box.h"
@@ -53,18 +53,31 @@ public:
     void start(size_t index, const std::string& path, const CDecodeLimits& limits) {
         drop();
         index_ = index;
-        future_ = std::async(std::launch::async, [path, limits] { return decodeJpeg(path, JPEG_ACCURATE, limits); });
+        try {
+            future_ = std::async(std::launch::async, [path, limits] { return decodeJpeg(path, JPEG_ACCURATE, limits); });
+        } catch (const std::exception&) {
+            // No thread to be had: the image is decoded when its turn comes.
+        }
     }
     // The decode of image index: the one ahead when it is that image, else decoded now.
     CDecodeResult take(size_t index, const std::string& path, const CDecodeLimits& limits) {
-        if (future_.valid() && index_ == index) return future_.get();
+        if (future_.valid() && index_ == index) {
+            try {
+                return future_.get();
+            } catch (const std::exception&) {
+                // Out of memory on the way: decoded again below, where it is reported.
+            }
+        }
         drop();
         return decodeJpeg(path, JPEG_ACCURATE, limits);
     }
 
 private:
     void drop() {
-        if (future_.valid()) future_.get();
+        try {
+            if (future_.valid()) future_.get();
+        } catch (const std::exception&) {
+        }
     }
     size_t index_ = 0;
     std::future<CDecodeResult> future_;
