@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -65,12 +66,80 @@ bool outOfMemory(const std::string& message) {
     return message.find("memory") != std::string::npos || message.find("DIB allocation failed") != std::string::npos;
 }
 
+// The file as FreeImage gets it: the segments before the first scan without the
+// metadata ones (APP1 to APP13, APP15, comments). FreeImage parses Exif, XMP, IPTC and ICC
+// on its own and a hostile Exif block can crash it; the run reads orientation with the
+// header reader and copies metadata with Exiv2, so the decoder needs none of them.
+// APP0 (JFIF) and APP14 (Adobe: how CMYK is coded) stay. A file whose header cannot be
+// walked is passed whole, for the decoder to refuse.
+struct CDecoderStream {
+    std::FILE* file = nullptr;
+    std::string head;          // the filtered header, up to the first scan
+    long long bodyStart = 0;   // where the rest of the file begins
+    long long fileSize = 0;
+    long long position = 0;    // in the stream: head, then the body
+};
+
+bool keptForDecoder(int marker) { return !((marker >= 0xE1 && marker <= 0xED) || marker == 0xEF || marker == 0xFE); }
+
+void filterHeader(CDecoderStream& s) {
+    std::rewind(s.file);
+    std::string head;
+    auto byte = [&]() { return std::fgetc(s.file); };
+    if (byte() != 0xFF || byte() != 0xD8) return;
+    head = "\xFF\xD8";
+    for (;;) {
+        const long long at = std::ftell(s.file);
+        int c = byte();
+        if (c != 0xFF) return;
+        int marker = byte();
+        while (marker == 0xFF) marker = byte();
+        if (marker < 0) return;
+        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            s.head = head;
+            s.bodyStart = at;
+            return;
+        }
+        const int hi = byte(), lo = byte();
+        if (hi < 0 || lo < 0) return;
+        const int length = hi << 8 | lo;
+        if (length < 2) return;
+        std::string payload(size_t(length - 2), '\0');
+        if (length > 2 && std::fread(payload.data(), 1, payload.size(), s.file) != payload.size()) return;
+        if (keptForDecoder(marker)) head += std::string{char(0xFF), char(marker), char(hi), char(lo)} + payload;
+    }
+}
+
 unsigned readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return unsigned(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+    auto& s = *static_cast<CDecoderStream*>(handle);
+    const long long wanted = (long long)size * count;
+    long long done = 0;
+    auto* out = static_cast<char*>(buffer);
+    const long long headSize = (long long)s.head.size();
+    if (s.position < headSize) {
+        const long long n = std::min(wanted, headSize - s.position);
+        std::memcpy(out, s.head.data() + s.position, size_t(n));
+        done = n;
+        s.position += n;
+    }
+    if (done < wanted) {
+        std::fseek(s.file, long(s.bodyStart + s.position - headSize), SEEK_SET);
+        const size_t n = std::fread(out + done, 1, size_t(wanted - done), s.file);
+        done += (long long)n;
+        s.position += (long long)n;
+    }
+    return size ? unsigned(done / size) : 0;
 }
 unsigned writeProc(void*, unsigned, unsigned, fi_handle) { return 0; }
-int seekProc(fi_handle handle, long offset, int origin) { return std::fseek(static_cast<std::FILE*>(handle), offset, origin); }
-long tellProc(fi_handle handle) { return std::ftell(static_cast<std::FILE*>(handle)); }
+int seekProc(fi_handle handle, long offset, int origin) {
+    auto& s = *static_cast<CDecoderStream*>(handle);
+    const long long end = (long long)s.head.size() + s.fileSize - s.bodyStart;
+    const long long base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? s.position : end;
+    if (base + offset < 0) return -1;
+    s.position = base + offset;
+    return 0;
+}
+long tellProc(fi_handle handle) { return long(static_cast<CDecoderStream*>(handle)->position); }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -120,9 +189,13 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
         std::rewind(file.get());
     }
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    CDecoderStream stream;
+    stream.file = file.get();
+    stream.fileSize = bytes;
+    filterHeader(stream);
     messages.clear();
     // The header alone, as the decoder itself reads it.
-    BitmapPtr header(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), FIF_LOAD_NOPIXELS));
+    BitmapPtr header(FreeImage_LoadFromHandle(FIF_JPEG, &io, &stream, FIF_LOAD_NOPIXELS));
     if (!header) {
         // A JPEG cut short before its image data is a damaged photo, not some other file.
         result.status = CDecodeStatus::NotJpeg;
@@ -155,9 +228,9 @@ CDecodeResult decodeJpeg(const std::string& path, int flags, const CDecodeLimits
         if (result.scaledBy > 1)
             flags |= (std::max(result.declaredWidth, result.declaredHeight) / result.scaledBy) << 16;
     }
-    std::rewind(file.get());
+    stream.position = 0;
     messages.clear();
-    result.bitmap.reset(FreeImage_LoadFromHandle(FIF_JPEG, &io, file.get(), flags));
+    result.bitmap.reset(FreeImage_LoadFromHandle(FIF_JPEG, &io, &stream, flags));
     if (!result.bitmap) {
         for (const std::string& m : messages)
             if (outOfMemory(m)) {

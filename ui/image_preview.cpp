@@ -1,6 +1,7 @@
 #include "ui/image_preview.h"
 
 #include "core/jpeg_decode.h"
+#include "core/orientation.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +18,9 @@ QCursor handCursor() {
 FIBITMAP* decodePreview(const std::string& path, bool upright) {
     // The batch's own checks (a regular file, the pixel limit), fast decoding, and the
     // photo turned as its EXIF orientation says when photos are shown upright.
-    return decodeJpeg(path, JPEG_FAST | (upright ? JPEG_EXIFROTATE : 0)).bitmap.release();
+    CDecodeResult decoded = decodeJpeg(path, JPEG_FAST);
+    if (!decoded.bitmap || !upright || normalisedOrientation(decoded.orientation) == 1) return decoded.bitmap.release();
+    return applyOrientation(decoded.bitmap.get(), decoded.orientation);
 }
 
 CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {

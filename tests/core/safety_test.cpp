@@ -199,6 +199,12 @@ TEST_F(Run, EveryImageGetsItsOutcome) {
     declared[sof + 6] = declared[sof + 8] = char(0xE8);  // 65000 x 65000: over the 500 megapixels
     writeFile(in + "/huge.jpg", declared);
     writeJpeg(in + "/dot.jpg", 1, 1);
+    // An Exif block that claims 65535 entries in a few bytes (FreeImage's own Exif parser
+    // crashed the whole run on it): the image is decoded without it.
+    const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\xFF\xFF", 16) + std::string(30, '\0');
+    const size_t exifLength = exif.size() + 2;
+    writeFile(in + "/hostile-exif.jpg", jpeg.substr(0, 2) + "\xFF\xE1" + char(exifLength >> 8) + char(exifLength & 255) +
+                                            exif + jpeg.substr(2));
     ASSERT_EQ(::mkfifo((in + "/fifo.jpg").c_str(), 0644), 0);
     std::filesystem::create_symlink(tmp / "nowhere.jpg", in + "/dangling.jpg");
     owner.settings.resize.setIsoRatio(0.4);
@@ -214,7 +220,7 @@ TEST_F(Run, EveryImageGetsItsOutcome) {
         {"/good.jpg", K::Written, R::None},          {"/header-only.jpg", K::Skipped, R::Damaged},
         {"/half.jpg", K::Skipped, R::Damaged},       {"/almost.jpg", K::Skipped, R::Damaged},
         {"/hole.jpg", K::Skipped, R::Damaged},       {"/splice.jpg", K::Skipped, R::Damaged},
-        {"/masked.jpg", K::Skipped, R::Damaged},
+        {"/masked.jpg", K::Skipped, R::Damaged},     {"/hostile-exif.jpg", K::Written, R::None},
         {"/empty.jpg", K::Skipped, R::NotReadable},  {"/text.jpg", K::Skipped, R::NotReadable},
         {"/png.jpg", K::Skipped, R::NotReadable},    {"/declared.jpg", K::Skipped, R::TooFewBytes},
         {"/huge.jpg", K::Skipped, R::OverPixelLimit}, {"/dot.jpg", K::Skipped, R::TooSmall},
