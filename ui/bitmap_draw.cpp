@@ -35,12 +35,3 @@ QImage toQImage(FIBITMAP* bitmap, const QRect& wanted) {
     if (converted) FreeImage_Unload(converted);
     return image;
 }
-
-void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap) {
-    const QImage image = toQImage(bitmap);
-    if (image.isNull()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(dest, image);
-    painter.restore();
-}

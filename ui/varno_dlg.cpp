@@ -141,9 +141,6 @@ void CvarnoDlg::OnInitDialog() {
     spin->setRange(1, 100);
     spin->setPos(80);
     preview()->setDisplayMode(CImagePreview::FIT_TO_PANE);
-    VERSION_MAJOR = 1;
-    VERSION_MINOR = 1;
-    VERSION_BUILD = 5;
 
     loadSettings();
     // Two spellings of one folder count as the same folder.
