@@ -5,30 +5,13 @@
 #include <cstring>
 
 #include "resample/axis_weights.h"
+#include "resample/finalize.h"
 #include "resample/layout.h"
 #include "resample/two_pass.h"
 
 namespace {
 
-// Add 0.5, truncate toward zero, clamp. Done in double so that no out-of-range
-// value is converted to an integer.
-template <typename T>
-T finalize(double sum);
-template <>
-uint8_t finalize<uint8_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 255 ? 255 : uint8_t(v);
-}
-template <>
-uint16_t finalize<uint16_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 65535 ? 65535 : uint16_t(v);
-}
-template <>
-float finalize<float>(double sum) {
-    return float(sum);
-}
-
+// A 1-bit sample's sum (of 0 and 1) as an 8-bit grey.
 uint8_t finalizeBits(double sum) { return finalize<uint8_t>(255 * sum); }
 
 inline unsigned bitAt(const BYTE* line, unsigned x) { return (line[x >> 3] >> (7 - (x & 7))) & 1u; }
