@@ -138,8 +138,8 @@ void CvarnoDlg::OnInitDialog() {
     control(1006)->setFocus();
     CUpDown* spin = qualitySpin();
     spin->setBuddy(controlAs<QLineEdit>(1056));
-    spin->setRange(1, 100);
-    spin->setPos(80);
+    spin->setRange(MIN_QUALITY, MAX_QUALITY);
+    spin->setPos(DEFAULT_QUALITY);
     preview()->setDisplayMode(CImagePreview::FIT_TO_PANE);
 
     loadSettings();
@@ -165,19 +165,17 @@ LRESULT CvarnoDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
 }
 
 void CvarnoDlg::setupLayout() {
-    constexpr int S = SPLIT_SHARE;
     layout.create(this, true, 100);
     layout.setEnabled(true);
     const int shares[][5] = {
         {1004, 0, 0, 100, 0},   {1005, 0, 0, 100, 0},   {1010, 0, 0, 100, 0},   {1006, 100, 0, 0, 0},
-        {1007, 100, 0, 0, 0},   {1052, 100, 0, 0, 0},   {1051, 100, 0, 0, 0},   {1011, 0, 0, 100, S},
-        {1012, 0, S, 0, 0},     {1013, 100, S, 0, 0},   {1062, 0, S, 0, 0},     {1065, 100, S, 0, 0},
-        {1031, 0, 100, 0, 0},   {1032, 0, 100, 0, 0},   {1042, 0, 100, 0, 0},   {1043, 0, 100, 100, 0},
-        {1045, 0, 100, 0, 0},   {1046, 0, 100, 0, 0},   {1056, 0, 100, 0, 0},   {1055, 0, 100, 0, 0},
-        {1061, 0, S, 100, 100 - S}, {1088, 0, 100, 0, 0}, {1009, 0, 100, 100, 0}, {1015, 100, 100, 0, 0},
-        {1091, 0, 100, 0, 0},
+        {1007, 100, 0, 0, 0},   {1052, 100, 0, 0, 0},   {1051, 100, 0, 0, 0},   {1031, 0, 100, 0, 0},
+        {1032, 0, 100, 0, 0},   {1042, 0, 100, 0, 0},   {1043, 0, 100, 100, 0}, {1045, 0, 100, 0, 0},
+        {1046, 0, 100, 0, 0},   {1056, 0, 100, 0, 0},   {1055, 0, 100, 0, 0},   {1088, 0, 100, 0, 0},
+        {1009, 0, 100, 100, 0}, {1015, 100, 100, 0, 0}, {1091, 0, 100, 0, 0},
     };
     for (const auto& r : shares) layout.add(control(r[0]), r[1], r[2], r[3], r[4]);
+    registerPaneControls(SPLIT_SHARE, 100 - SPLIT_SHARE);
     layout.setMinTrackToCurrent();
     layout.setGripVisible(true);
 }
@@ -348,15 +346,15 @@ void CvarnoDlg::OnJpegQualityKillFocus() {
     CUpDown* spin = qualitySpin();
     job.jpegQuality = spin->getPos32();
     checkingField_ = true;
-    if (job.jpegQuality < 1) {
+    if (job.jpegQuality < MIN_QUALITY) {
         platform::messageBox(QUALITY_TEXT);
-        spin->setPos(1);
-        job.jpegQuality = 1;
+        spin->setPos(MIN_QUALITY);
+        job.jpegQuality = MIN_QUALITY;
     }
-    if (job.jpegQuality > 100) {
+    if (job.jpegQuality > MAX_QUALITY) {
         platform::messageBox(QUALITY_TEXT);
-        spin->setPos(100);
-        job.jpegQuality = 100;
+        spin->setPos(MAX_QUALITY);
+        job.jpegQuality = MAX_QUALITY;
     }
     checkingField_ = false;
 }
