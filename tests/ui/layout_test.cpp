@@ -125,50 +125,58 @@ TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
 
 TEST_F(Panes, ControlsFollowTheirShares) {
     std::map<int, QRect> before;
-    for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056, 1091}) before[id] = at(id);
+    for (int id :
+         {MainCtl::INPUT_DIR, MainCtl::CHOOSE_INPUT, MainCtl::IMAGE_LIST, MainCtl::IMAGE_COUNT,
+          MainCtl::SCAN_MESSAGE, MainCtl::PREVIEW, MainCtl::START, MainCtl::QUIT,
+          MainCtl::RESIZE_GROUP, MainCtl::QUALITY_EDIT, MainCtl::KEEP_METADATA})
+        before[id] = at(id);
     saveScreenshot(w.get(), "main-window-start-size");
     grow(120, 100);
     saveScreenshot(w.get(), "main-window-grown");
-    EXPECT_EQ(at(1004).width(), before[1004].width() + 120);
-    EXPECT_EQ(at(1006).x(), before[1006].x() + 120);
-    EXPECT_EQ(at(1011).height(), before[1011].height() + 50);
-    EXPECT_EQ(at(1012).y(), before[1012].y() + 50);
-    EXPECT_EQ(at(1013).x(), before[1013].x() + 120);
-    EXPECT_EQ(at(1061).y(), before[1061].y() + 50);
-    EXPECT_EQ(at(1061).height(), before[1061].height() + 50);
-    EXPECT_EQ(at(1009).width(), before[1009].width() + 120);
-    EXPECT_EQ(at(1009).y(), before[1009].y() + 100);
-    EXPECT_EQ(at(1015).topLeft(), before[1015].topLeft() + QPoint(120, 100));
-    EXPECT_EQ(at(1091).topLeft(), before[1091].topLeft() + QPoint(0, 100)) << "the metadata box stays with the quality";
-    EXPECT_EQ(at(1043).width(), before[1043].width() + 120);
-    EXPECT_EQ(at(1056).topLeft(), before[1056].topLeft() + QPoint(0, 100));
+    EXPECT_EQ(at(MainCtl::INPUT_DIR).width(), before[MainCtl::INPUT_DIR].width() + 120);
+    EXPECT_EQ(at(MainCtl::CHOOSE_INPUT).x(), before[MainCtl::CHOOSE_INPUT].x() + 120);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), before[MainCtl::IMAGE_LIST].height() + 50);
+    EXPECT_EQ(at(MainCtl::IMAGE_COUNT).y(), before[MainCtl::IMAGE_COUNT].y() + 50);
+    EXPECT_EQ(at(MainCtl::SCAN_MESSAGE).x(), before[MainCtl::SCAN_MESSAGE].x() + 120);
+    EXPECT_EQ(at(MainCtl::PREVIEW).y(), before[MainCtl::PREVIEW].y() + 50);
+    EXPECT_EQ(at(MainCtl::PREVIEW).height(), before[MainCtl::PREVIEW].height() + 50);
+    EXPECT_EQ(at(MainCtl::START).width(), before[MainCtl::START].width() + 120);
+    EXPECT_EQ(at(MainCtl::START).y(), before[MainCtl::START].y() + 100);
+    EXPECT_EQ(at(MainCtl::QUIT).topLeft(), before[MainCtl::QUIT].topLeft() + QPoint(120, 100));
+    EXPECT_EQ(at(MainCtl::KEEP_METADATA).topLeft(),
+              before[MainCtl::KEEP_METADATA].topLeft() + QPoint(0, 100))
+        << "the metadata box stays with the quality";
+    EXPECT_EQ(at(MainCtl::RESIZE_GROUP).width(), before[MainCtl::RESIZE_GROUP].width() + 120);
+    EXPECT_EQ(at(MainCtl::QUALITY_EDIT).topLeft(),
+              before[MainCtl::QUALITY_EDIT].topLeft() + QPoint(0, 100));
     grow(0, 0);
     for (const auto& [id, r] : before) EXPECT_EQ(at(id), r) << id;
     EXPECT_EQ(w->minimumSize(), start) << "no smaller than at start";
 }
 
 TEST_F(Panes, SplitterDragsAreClampedAtBothMinimums) {
-    const int gap = at(1061).y() - at(1062).y();
+    const int gap = at(MainCtl::PREVIEW).y() - at(MainCtl::PREVIEW_TOGGLE).y();
     for (int growth : {0, 100}) {
         grow(0, growth);
         const int g = w->height() - w->initialWindowRect.height();
-        const int total = at(1011).height() + at(1061).height();
+        const int total = at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height();
         w->OnSplitterMoved(100000);  // far up: the list stops at its minimum
-        EXPECT_EQ(at(1011).height(), 40 + g / 2) << growth;
-        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), 40 + g / 2) << growth;
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height(), total);
         w->OnSplitterMoved(-100000);  // far down: the preview stops at its minimum
-        EXPECT_EQ(at(1061).height(), 20 + g / 2) << growth;
-        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
-        EXPECT_EQ(at(1061).y() - at(1062).y(), gap) << "the row between the panes moves along";
-        const QRect before = at(1061);
+        EXPECT_EQ(at(MainCtl::PREVIEW).height(), 20 + g / 2) << growth;
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height(), total);
+        EXPECT_EQ(at(MainCtl::PREVIEW).y() - at(MainCtl::PREVIEW_TOGGLE).y(), gap)
+            << "the row between the panes moves along";
+        const QRect before = at(MainCtl::PREVIEW);
         w->OnSplitterMoved(0);
-        EXPECT_EQ(at(1061), before) << "a distance of 0 moves nothing";
+        EXPECT_EQ(at(MainCtl::PREVIEW), before) << "a distance of 0 moves nothing";
     }
 }
 
 TEST_F(Panes, DraggingTheSplitterPostsTheDistance) {
-    auto* splitter = w->controlAs<CDraggerButton>(1065);
-    const int listBefore = at(1011).height();
+    auto* splitter = w->controlAs<CDraggerButton>(MainCtl::SPLITTER);
+    const int listBefore = at(MainCtl::IMAGE_LIST).height();
     auto mouse = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
         QMouseEvent e(type, QPointF(5, y), splitter->mapToGlobal(QPointF(5, y)), Qt::LeftButton, buttons,
                       Qt::NoModifier);
@@ -182,31 +190,32 @@ TEST_F(Panes, DraggingTheSplitterPostsTheDistance) {
     mouse(QEvent::MouseButtonRelease, -27, Qt::NoButton);
     EXPECT_FALSE(splitter->tracker()->isVisible());
     QApplication::processEvents();  // the message is posted
-    EXPECT_EQ(at(1011).height(), listBefore - 30);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), listBefore - 30);
 
     // A drag that comes back to its start row posts nothing.
     mouse(QEvent::MouseButtonPress, 3, Qt::LeftButton);
     mouse(QEvent::MouseMove, 40, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, 3, Qt::NoButton);
     QApplication::processEvents();
-    EXPECT_EQ(at(1011).height(), listBefore - 30);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), listBefore - 30);
 }
 
 TEST_F(Panes, HidingAndShowingThePreview) {
-    const QRect list = at(1011), pane = at(1061);
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_FALSE(w->control(1061)->isVisible());
-    EXPECT_FALSE(w->control(1065)->isEnabled()) << "no splitter while hidden";
-    EXPECT_EQ(at(1011).height(), list.height() + pane.height());
+    const QRect list = at(MainCtl::IMAGE_LIST), pane = at(MainCtl::PREVIEW);
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_FALSE(w->control(MainCtl::PREVIEW)->isVisible());
+    EXPECT_FALSE(w->control(MainCtl::SPLITTER)->isEnabled()) << "no splitter while hidden";
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), list.height() + pane.height());
     grow(0, 60);
-    EXPECT_EQ(at(1011).height(), list.height() + pane.height() + 60) << "the list takes all the growth";
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), list.height() + pane.height() + 60)
+        << "the list takes all the growth";
     grow(0, 0);
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_TRUE(w->control(1061)->isVisible());
-    EXPECT_TRUE(w->control(1065)->isEnabled());
-    EXPECT_LE(std::abs(at(1011).height() - list.height()), 1);
-    EXPECT_LE(std::abs(at(1061).height() - pane.height()), 1);
-    EXPECT_EQ(at(1061).bottom(), pane.bottom());
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_TRUE(w->control(MainCtl::PREVIEW)->isVisible());
+    EXPECT_TRUE(w->control(MainCtl::SPLITTER)->isEnabled());
+    EXPECT_LE(std::abs(at(MainCtl::IMAGE_LIST).height() - list.height()), 1);
+    EXPECT_LE(std::abs(at(MainCtl::PREVIEW).height() - pane.height()), 1);
+    EXPECT_EQ(at(MainCtl::PREVIEW).bottom(), pane.bottom());
 }
 
 }  // namespace
