@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resample/axis_weights.h"
+#include "resample/bitmap_ptr.h"
 #include "resample/fast_kernels.h"
 #include "resample/layout.h"
 #include "resample/resize_engine.h"
@@ -118,26 +119,23 @@ FIBITMAP* CFastResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned
 
     // Both passes filter: the intermediate is a plain buffer, which unlike a new bitmap
     // need not be cleared first, since every sample of it is written.
-    FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
+    BitmapPtr dst(allocateResult(src, dstWidth, dstHeight));
     if (!dst) return nullptr;
     const unsigned channels = channelsOf(src, sampleSizeOf(layout));
     const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
     const unsigned tmpWidth = byRows ? dstWidth : srcWidth, tmpHeight = byRows ? srcHeight : dstHeight;
     const size_t pitch = size_t(tmpWidth) * channels * sampleSizeOf(layout);
     std::unique_ptr<uint8_t[]> tmp(new (std::nothrow) uint8_t[pitch * tmpHeight]);
-    if (!tmp) {
-        FreeImage_Unload(dst);
-        return nullptr;
-    }
+    if (!tmp) return nullptr;
     const Lines between{tmp.get(), pitch};
     if (byRows) {
         filter(true, index, linesOf(src), between, srcWidth, dstWidth, srcWidth, dstWidth, srcHeight, channels);
-        filter(false, index, between, linesOf(dst), srcHeight, dstHeight, dstWidth, dstWidth, dstHeight, channels);
+        filter(false, index, between, linesOf(dst.get()), srcHeight, dstHeight, dstWidth, dstWidth, dstHeight, channels);
     } else {
         filter(false, index, linesOf(src), between, srcHeight, dstHeight, srcWidth, srcWidth, dstHeight, channels);
-        filter(true, index, between, linesOf(dst), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight, channels);
+        filter(true, index, between, linesOf(dst.get()), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight, channels);
     }
-    return dst;
+    return dst.release();
 }
 
 void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "resample/bitmap_ptr.h"
+
 FIBITMAP* allocateResult(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
     unsigned bpp = FreeImage_GetBPP(src);
     if (bpp == 1) bpp = 8;
@@ -29,27 +31,23 @@ FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, 
                           const PassFn& columns) {
     const unsigned srcWidth = FreeImage_GetWidth(src);
     const unsigned srcHeight = FreeImage_GetHeight(src);
-    FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
+    BitmapPtr dst(allocateResult(src, dstWidth, dstHeight));
     if (!dst) return nullptr;
 
     // Filter first along the axis that keeps the intermediate bitmap smaller.
     const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
     const unsigned tmpWidth = byRows ? dstWidth : srcWidth;
     const unsigned tmpHeight = byRows ? srcHeight : dstHeight;
-    FIBITMAP* tmp = FreeImage_AllocateT(FreeImage_GetImageType(dst), int(tmpWidth), int(tmpHeight),
-                                        int(FreeImage_GetBPP(dst)), FreeImage_GetRedMask(src),
-                                        FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src));
-    if (!tmp) {
-        FreeImage_Unload(dst);
-        return nullptr;
-    }
+    const BitmapPtr tmp(FreeImage_AllocateT(FreeImage_GetImageType(dst.get()), int(tmpWidth), int(tmpHeight),
+                                        int(FreeImage_GetBPP(dst.get())), FreeImage_GetRedMask(src),
+                                        FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src)));
+    if (!tmp) return nullptr;
     if (byRows) {
-        rows(src, srcWidth, srcHeight, tmp, dstWidth, srcHeight);
-        columns(tmp, dstWidth, srcHeight, dst, dstWidth, dstHeight);
+        rows(src, srcWidth, srcHeight, tmp.get(), dstWidth, srcHeight);
+        columns(tmp.get(), dstWidth, srcHeight, dst.get(), dstWidth, dstHeight);
     } else {
-        columns(src, srcWidth, srcHeight, tmp, srcWidth, dstHeight);
-        rows(tmp, srcWidth, dstHeight, dst, dstWidth, dstHeight);
+        columns(src, srcWidth, srcHeight, tmp.get(), srcWidth, dstHeight);
+        rows(tmp.get(), srcWidth, dstHeight, dst.get(), dstWidth, dstHeight);
     }
-    FreeImage_Unload(tmp);
-    return dst;
+    return dst.release();
 }

@@ -101,12 +101,11 @@ void CMethodsDlg::loadAndFilterImage() {
     work_.run([this, source = loadedImage, size, m = method]() -> CLatestWork::Deliver {
         // The sizes go to the resampler unchanged, so that a size below 1 gives no bitmap;
         // then the preview shows an unresampled copy.
-        FIBITMAP* out = resampleWithMethod(*source, size.width, size.height, m);
-        const bool resampled = out != nullptr;
-        if (!out) out = FreeImage_Clone(*source);
-        auto result = std::make_shared<COwnedBitmap>(out);
+        auto result = std::make_shared<BitmapPtr>(resampleWithMethod(*source, size.width, size.height, m));
+        const bool resampled = *result != nullptr;
+        if (!resampled) result->reset(FreeImage_Clone(*source));
         return [this, result, resampled, size] {
-            imageFiltered(result->take(), resampled ? -2 : size.width, resampled ? -2 : size.height);
+            imageFiltered(result->release(), resampled ? -2 : size.width, resampled ? -2 : size.height);
         };
     });
 }
@@ -164,8 +163,8 @@ void CMethodsDlg::selectImage(const std::string& path) {
     decoding_ = true;
     setComputing(true);
     work_.run([this, path, up = upright]() -> CLatestWork::Deliver {
-        auto loaded = std::make_shared<COwnedBitmap>(decodePreview(path, up));
-        return [this, loaded] { imageLoaded(loaded->take()); };
+        auto loaded = std::make_shared<BitmapPtr>(decodePreview(path, up));
+        return [this, loaded] { imageLoaded(loaded->release()); };
     });
 }
 
