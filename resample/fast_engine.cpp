@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,9 @@ int kernelIndex(SampleLayout layout) {
 }
 
 // Splits [0, count) into one contiguous range per thread, each a multiple of grain
-// (but the last), and runs them; the calling thread takes the first range.
+// (but the last), and runs them; the calling thread takes the first range, and the ranges
+// of any thread that cannot be started (a process or memory limit): fewer threads, the
+// same result, since every range is filtered alone.
 void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel kernel, PassArgs args) {
     const unsigned groups = (count + grain - 1) / grain;
     threads = std::max(1u, std::min(threads, groups));
@@ -45,8 +48,14 @@ void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel
         parts[t].begin = std::min(count, groups * t / threads * grain);
         parts[t].end = std::min(count, groups * (t + 1) / threads * grain);
     }
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(kernel, std::cref(parts[t]));
+    unsigned started = 1;
+    try {
+        for (; started < threads; ++started) workers.emplace_back(kernel, std::cref(parts[started]));
+    } catch (const std::system_error&) {
+        // Ranges [started, threads) are left to this thread.
+    }
     kernel(parts[0]);
+    for (unsigned t = started; t < threads; ++t) kernel(parts[t]);
     for (std::thread& w : workers) w.join();
 }
 
