@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <map>
+#include <set>
 
 #include "platform/registry_hive.h"
 #include "tests/support/temp_dir.h"
@@ -108,19 +109,60 @@ protected:
     QSize start;
 };
 
+// How each control of the main window moves (dx, dy) and grows (dw, dh) when the window
+// grows by 200 x 100: what the window is meant to do, written out here rather than read from
+// its layout, so that a wrong share there shows. List and preview split the height equally.
+struct Move {
+    int id, dx, dy, dw, dh;
+};
+const Move kMovesFor200x100[] = {
+    // The folder rows stretch; their buttons and the append field keep to the right edge.
+    {MainCtl::DIRECTORY_GROUP, 0, 0, 200, 0},
+    {MainCtl::INPUT_DIR, 0, 0, 200, 0},
+    {MainCtl::OUTPUT_DIR, 0, 0, 200, 0},
+    {MainCtl::CHOOSE_INPUT, 200, 0, 0, 0},
+    {MainCtl::CHOOSE_OUTPUT, 200, 0, 0, 0},
+    {MainCtl::APPEND_LABEL, 200, 0, 0, 0},
+    {MainCtl::APPEND_TEXT, 200, 0, 0, 0},
+    // The list takes half the height; the row below it and the preview follow.
+    {MainCtl::IMAGE_LIST, 0, 0, 200, 50},
+    {MainCtl::IMAGE_COUNT, 0, 50, 0, 0},
+    {MainCtl::SCAN_MESSAGE, 200, 50, 0, 0},
+    {MainCtl::PREVIEW_TOGGLE, 0, 50, 0, 0},
+    {MainCtl::SPLITTER, 200, 50, 0, 0},
+    {MainCtl::PREVIEW, 0, 50, 200, 50},
+    // The resize parameters keep to the bottom edge; their frame and Start stretch.
+    {MainCtl::RESIZE_GROUP, 0, 100, 200, 0},
+    {MainCtl::DIMENSIONS_TEXT, 0, 100, 0, 0},
+    {MainCtl::DIMENSIONS_BUTTON, 0, 100, 0, 0},
+    {MainCtl::METHOD_TEXT, 0, 100, 0, 0},
+    {MainCtl::METHOD_BUTTON, 0, 100, 0, 0},
+    {MainCtl::QUALITY_LABEL, 0, 100, 0, 0},
+    {MainCtl::QUALITY_EDIT, 0, 100, 0, 0},
+    {MainCtl::QUALITY_SPIN, 0, 100, 0, 0},
+    {MainCtl::KEEP_METADATA, 0, 100, 0, 0},
+    {MainCtl::INFO, 0, 100, 0, 0},
+    {MainCtl::START, 0, 100, 200, 0},
+    {MainCtl::QUIT, 200, 100, 0, 0},
+};
+
 TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
-    const auto& items = w->layout.shares().items;
-    ASSERT_EQ(items.size(), 25u);
-    std::map<std::uintptr_t, QRect> before;
-    for (const CRPItemState& item : items) before[item.hwnd] = reinterpret_cast<QWidget*>(item.hwnd)->geometry();
-    grow(200, 100);  // every share times these is a whole number of pixels
-    for (const CRPItemState& item : items) {
-        const QRect b = before[item.hwnd];
-        const QRect expected(b.x() + item.partLeft * 200 / 100, b.y() + item.partTop * 100 / 100,
-                             b.width() + item.partWidth * 200 / 100, b.height() + item.partHeight * 100 / 100);
-        EXPECT_EQ(reinterpret_cast<QWidget*>(item.hwnd)->geometry(), expected)
-            << reinterpret_cast<QWidget*>(item.hwnd)->metaObject()->className();
+    std::map<int, QRect> before;
+    for (const Move& m : kMovesFor200x100) before[m.id] = at(m.id);
+    grow(200, 100);
+    for (const Move& m : kMovesFor200x100) {
+        const QRect b = before[m.id];
+        EXPECT_EQ(at(m.id), QRect(b.x() + m.dx, b.y() + m.dy, b.width() + m.dw, b.height() + m.dh)) << m.id;
     }
+    // Nothing else follows the window's size, and nothing is registered twice.
+    std::map<std::uintptr_t, int> listed;
+    for (const Move& m : kMovesFor200x100) listed[reinterpret_cast<std::uintptr_t>(w->control(m.id))] = m.id;
+    std::set<std::uintptr_t> registered;
+    for (const CRPItemState& item : w->layout.shares().items) {
+        EXPECT_TRUE(listed.count(item.hwnd)) << reinterpret_cast<QWidget*>(item.hwnd)->metaObject()->className();
+        EXPECT_TRUE(registered.insert(item.hwnd).second) << "registered twice: " << listed[item.hwnd];
+    }
+    EXPECT_EQ(registered.size(), listed.size()) << "a listed control is not registered";
 }
 
 TEST_F(Panes, ControlsFollowTheirShares) {
