@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "core/bitmap.h"
 #include "core/image_scan.h"
 #include "core/resize_obj.h"
 #include "platform/memory.h"
@@ -51,9 +52,8 @@ void BM_Reference(benchmark::State& state) {
     const CImageSize size = target();
     for (auto _ : state) {
         CResizeEngine engine(filter.get());
-        FIBITMAP* out = engine.resample(source(), unsigned(size.width), unsigned(size.height));
-        benchmark::DoNotOptimize(out);
-        FreeImage_Unload(out);
+        const BitmapPtr out(engine.resample(source(), unsigned(size.width), unsigned(size.height)));
+        benchmark::DoNotOptimize(out.get());
     }
 }
 
@@ -63,9 +63,8 @@ void BM_Fast(benchmark::State& state) {
     const unsigned threads = unsigned(state.range(1));
     for (auto _ : state) {
         CFastResizeEngine engine(filter.get(), threads);
-        FIBITMAP* out = engine.resample(source(), unsigned(size.width), unsigned(size.height));
-        benchmark::DoNotOptimize(out);
-        FreeImage_Unload(out);
+        const BitmapPtr out(engine.resample(source(), unsigned(size.width), unsigned(size.height)));
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetLabel(resamplerUsesAvx2() ? "avx2" : "baseline");
 }
@@ -93,15 +92,14 @@ int decodeEncode(const std::string& dir, bool reuse) {
     const auto started = std::chrono::steady_clock::now();
     int count = 0;
     for (const CImageFile& image : scanImages(dir, true)) {
-        FIBITMAP* bmp = FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE);
+        const BitmapPtr bmp(FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE));
         if (!bmp) continue;
         CResizeObj fit;
         fit.setIsoStd(3);
-        const CImageSize size = fit.computeNewSize(int(FreeImage_GetWidth(bmp)), int(FreeImage_GetHeight(bmp)));
-        FIBITMAP* part = FreeImage_Copy(bmp, 0, 0, size.width, size.height);
-        FreeImage_Save(FIF_JPEG, part, "/tmp/quorvex-bench-io.jpg", 80);
-        FreeImage_Unload(part);
-        FreeImage_Unload(bmp);
+        const CImageSize size =
+            fit.computeNewSize(int(FreeImage_GetWidth(bmp.get())), int(FreeImage_GetHeight(bmp.get())));
+        const BitmapPtr part(FreeImage_Copy(bmp.get(), 0, 0, size.width, size.height));
+        FreeImage_Save(FIF_JPEG, part.get(), "/tmp/quorvex-bench-io.jpg", 80);
         ++count;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -121,9 +119,14 @@ int comparePsnr(const std::string& reference, const std::string& other) {
     std::string worstName;
     int count = 0;
     for (const CImageFile& image : scanImages(reference, true)) {
-        FIBITMAP* a = FreeImage_ConvertTo24Bits(FreeImage_Load(FIF_JPEG, image.fullPath.c_str(), JPEG_ACCURATE));
-        FIBITMAP* b = FreeImage_ConvertTo24Bits(
-            FreeImage_Load(FIF_JPEG, (other + image.relativePath).c_str(), JPEG_ACCURATE));
+        // Each decode is freed too: the conversion makes a copy.
+        const auto load24 = [](const std::string& path) {
+            const BitmapPtr decoded(FreeImage_Load(FIF_JPEG, path.c_str(), JPEG_ACCURATE));
+            return BitmapPtr(decoded ? FreeImage_ConvertTo24Bits(decoded.get()) : nullptr);
+        };
+        const BitmapPtr ownA = load24(image.fullPath), ownB = load24(other + image.relativePath);
+        FIBITMAP* a = ownA.get();
+        FIBITMAP* b = ownB.get();
         if (a && b && FreeImage_GetWidth(a) == FreeImage_GetWidth(b) && FreeImage_GetHeight(a) == FreeImage_GetHeight(b)) {
             double squared = 0;
             const unsigned w = FreeImage_GetWidth(a), h = FreeImage_GetHeight(a);
@@ -139,8 +142,6 @@ int comparePsnr(const std::string& reference, const std::string& other) {
             ++count;
             if (psnr < worst) worst = psnr, worstName = image.relativePath;
         }
-        if (a) FreeImage_Unload(a);
-        if (b) FreeImage_Unload(b);
     }
     if (count) std::printf("%d images: mean %.2f dB, worst %.2f dB (%s)\n", count, sum / count, worst, worstName.c_str());
     FreeImage_DeInitialise();

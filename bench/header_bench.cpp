@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/bitmap.h"
 #include "core/jpeg_header_reader.h"
 
 // Exiv2 0.27 hands out std::auto_ptr, deprecated in C++20; only the fixture uses it.
@@ -20,9 +21,7 @@ namespace {
 
 std::string benchFile(const char* name, bool cameraExif) {
     const std::string path = std::filesystem::temp_directory_path() / name;
-    FIBITMAP* bmp = FreeImage_Allocate(640, 480, 24);
-    FreeImage_Save(FIF_JPEG, bmp, path.c_str(), 90);
-    FreeImage_Unload(bmp);
+    FreeImage_Save(FIF_JPEG, BitmapPtr(FreeImage_Allocate(640, 480, 24)).get(), path.c_str(), 90);
     if (!cameraExif) return path;
 
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
@@ -45,15 +44,14 @@ std::string benchFile(const char* name, bool cameraExif) {
         std::snprintf(key, sizeof key, "Exif.Image.0x%04x", 0xC000 + i);
         exif[key] = uint32_t(i);
     }
-    FIBITMAP* thumb = FreeImage_Allocate(160, 120, 24);
+    const BitmapPtr thumb(FreeImage_Allocate(160, 120, 24));
     FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, thumb, memory, 90);
+    FreeImage_SaveToMemory(FIF_JPEG, thumb.get(), memory, 90);
     BYTE* data = nullptr;
     DWORD size = 0;
     FreeImage_AcquireMemory(memory, &data, &size);
     Exiv2::ExifThumb(exif).setJpegThumbnail(data, long(size));
     FreeImage_CloseMemory(memory);
-    FreeImage_Unload(thumb);
     image->writeMetadata();
     return path;
 }

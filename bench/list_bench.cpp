@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/bitmap.h"
 #include "core/settings_store.h"
 #include "platform/memory.h"
 #include "platform/registry_hive.h"
@@ -61,9 +62,7 @@ int main(int argc, char** argv) {
     // A tree of small real JPEG files: one encoded image, written many times.
     const std::string root = std::filesystem::temp_directory_path() / "quorvex-list-bench";
     std::filesystem::remove_all(root);
-    FIBITMAP* bmp = FreeImage_Allocate(64, 48, 24);
-    FreeImage_Save(FIF_JPEG, bmp, (root + ".jpg").c_str(), 80);
-    FreeImage_Unload(bmp);
+    FreeImage_Save(FIF_JPEG, BitmapPtr(FreeImage_Allocate(64, 48, 24)).get(), (root + ".jpg").c_str(), 80);
     std::ifstream src(root + ".jpg", std::ios::binary);
     std::stringstream bytes;
     bytes << src.rdbuf();

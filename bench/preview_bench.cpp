@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/bitmap.h"
 #include "platform/memory.h"
 #include "resample/methods.h"
 #include "ui/bitmap_draw.h"
@@ -27,17 +28,16 @@
 namespace {
 
 void writePhoto(const std::string& path, int width, int height) {
-    FIBITMAP* bmp = FreeImage_Allocate(width, height, 24);
+    const BitmapPtr bmp(FreeImage_Allocate(width, height, 24));
     for (int y = 0; y < height; ++y) {
-        BYTE* line = FreeImage_GetScanLine(bmp, y);
+        BYTE* line = FreeImage_GetScanLine(bmp.get(), y);
         for (int x = 0; x < width; ++x) {
             line[3 * x] = BYTE((x / 7 + y / 5) & 255);
             line[3 * x + 1] = BYTE((x * y / 4096) & 255);
             line[3 * x + 2] = BYTE((y / 3) & 255);
         }
     }
-    FreeImage_Save(FIF_JPEG, bmp, path.c_str(), 90);
-    FreeImage_Unload(bmp);
+    FreeImage_Save(FIF_JPEG, bmp.get(), path.c_str(), 90);
 }
 
 struct Outcome {
@@ -137,9 +137,8 @@ int main(int argc, char** argv) {
             box->click();  // back to the unresampled image
             inLine.push_back(measure(
                 [&] {
-                    FIBITMAP* out = resampleWithMethod(*dialog.loadedImage, 12000, 9000, 4);
-                    const QImage whole = toQImage(out);  // the former paint converted it all
-                    FreeImage_Unload(out);
+                    const BitmapPtr out(resampleWithMethod(*dialog.loadedImage, 12000, 9000, 4));
+                    const QImage whole = toQImage(out.get());  // the former paint converted it all
                 },
                 [] { return true; }));
         }

@@ -100,7 +100,8 @@ void addOptions(CLI::App& app, Options& o) {
 
     app.add_option("--method", o.method,
                    "nearest, bilinear, biquadratic, biquadratic-sharp, bicubic or bicubic-sharp (or 0-5)");
-    app.add_option("--quality", o.quality, "JPEG quality of the outputs, 1 to 100 (default 80)");
+    app.add_option("--quality", o.quality,
+                   "JPEG quality of the outputs, 1 to 100 (default " + std::to_string(DEFAULT_QUALITY) + ")");
     app.add_option("--append", o.append, "Text inserted before each output file's extension ([-_0-9a-zA-Z])");
     auto* recursive = app.add_flag("--recursive", o.recursive, "Also resize the images of sub-folders (the default)");
     app.add_flag("--no-recursive", o.noRecursive, "Only the images directly in INPUT_DIR")->excludes(recursive);
@@ -139,7 +140,7 @@ void addOptions(CLI::App& app, Options& o) {
 
 CJobSettings jobFrom(const Options& o) {
     CStoredSettings stored;
-    stored.job.jpegQuality = 80;
+    stored.job.jpegQuality = DEFAULT_QUALITY;
     if (o.useSettings) {
         CSettingsLoad report;
         loadSettings(stored, &report);

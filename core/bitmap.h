@@ -1,16 +1,10 @@
-// One owner for a FreeImage bitmap: freed with FreeImage_Unload when the handle goes.
+// Bitmaps as the run holds them: BitmapPtr, the one owning handle, and what is done to a
+// bitmap before it is written.
 #pragma once
 
 #include <FreeImage.h>
 
-#include <memory>
-
-struct BitmapDeleter {
-    void operator()(FIBITMAP* bitmap) const {
-        if (bitmap) FreeImage_Unload(bitmap);
-    }
-};
-using BitmapPtr = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+#include "resample/bitmap_ptr.h"
 
 // Takes every metadata model, the ICC profile and the thumbnail off a bitmap, so that
 // FreeImage writes a bare JPEG; what the output keeps is then added on purpose.

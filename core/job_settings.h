@@ -11,7 +11,7 @@ struct CJobSettings {
     std::string outputDirectory;
     bool recursiveSearch = true;
     std::string textToAppend;
-    int jpegQuality = 0;  // 1..100 once settings are loaded (stored default 80)
+    int jpegQuality = 0;  // 1..100 once settings are loaded (stored default DEFAULT_QUALITY, core/validation.h)
     CResizeObj resize;
     int method = 0;       // resampling method code, 0..5
     // Images whose header declares more pixels than this are skipped before decoding,

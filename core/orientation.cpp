@@ -1,5 +1,7 @@
 #include "core/orientation.h"
 
+#include "core/bitmap.h"
+
 int normalisedOrientation(int orientation) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
@@ -18,46 +20,31 @@ CImageSize storedSize(CImageSize displayed, int orientation) {
     return displayedSize(displayed, orientation);
 }
 
-namespace {
-
-void dropMetadata(FIBITMAP* bitmap) {
-    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
-        FreeImage_SetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, nullptr, nullptr);
-    FreeImage_DestroyICCProfile(bitmap);
-    // FreeImage loads a JPEG's Exif thumbnail along with it and writes it back as JFXX.
-    FreeImage_SetThumbnail(bitmap, nullptr);
-}
-
-}  // namespace
-
-FIBITMAP* applyOrientation(FIBITMAP* bitmap, int orientation) {
+BitmapPtr applyOrientation(FIBITMAP* bitmap, int orientation) {
     if (!bitmap) return nullptr;
     orientation = normalisedOrientation(orientation);
 
     // FreeImage_Rotate turns anticlockwise for a positive angle and returns a new bitmap;
     // the flips work in place on a bitmap of ours.
-    FIBITMAP* result = nullptr;
+    BitmapPtr result;
     switch (orientation) {
-        case 3: result = FreeImage_Rotate(bitmap, 180); break;
-        case 5: case 6: case 7: result = FreeImage_Rotate(bitmap, -90); break;
-        case 8: result = FreeImage_Rotate(bitmap, 90); break;
-        default: result = FreeImage_Clone(bitmap); break;
+        case 3: result.reset(FreeImage_Rotate(bitmap, 180)); break;
+        case 5: case 6: case 7: result.reset(FreeImage_Rotate(bitmap, -90)); break;
+        case 8: result.reset(FreeImage_Rotate(bitmap, 90)); break;
+        default: result.reset(FreeImage_Clone(bitmap)); break;
     }
     if (!result) return nullptr;
 
     bool flipped = true;
-    if (orientation == 2 || orientation == 5) flipped = FreeImage_FlipHorizontal(result);
-    if (orientation == 4 || orientation == 7) flipped = FreeImage_FlipVertical(result);
-    if (!flipped) {
-        FreeImage_Unload(result);
-        return nullptr;
-    }
+    if (orientation == 2 || orientation == 5) flipped = FreeImage_FlipHorizontal(result.get());
+    if (orientation == 4 || orientation == 7) flipped = FreeImage_FlipVertical(result.get());
+    if (!flipped) return nullptr;
 
-    dropMetadata(result);
+    stripMetadata(result.get());
     const unsigned dpmX = FreeImage_GetDotsPerMeterX(bitmap);
     const unsigned dpmY = FreeImage_GetDotsPerMeterY(bitmap);
     const bool swap = orientationSwapsAxes(orientation);
-    FreeImage_SetDotsPerMeterX(result, swap ? dpmY : dpmX);
-    FreeImage_SetDotsPerMeterY(result, swap ? dpmX : dpmY);
+    FreeImage_SetDotsPerMeterX(result.get(), swap ? dpmY : dpmX);
+    FreeImage_SetDotsPerMeterY(result.get(), swap ? dpmX : dpmY);
     return result;
 }

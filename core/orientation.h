@@ -11,6 +11,7 @@
 
 #include <FreeImage.h>
 
+#include "core/bitmap.h"
 #include "core/resize_obj.h"  // CImageSize
 
 // The value itself when it is 1..8, else 1.
@@ -26,10 +27,9 @@ CImageSize storedSize(CImageSize displayed, int orientation);
 
 // A new bitmap holding the picture upright: the stored bitmap turned and mirrored as
 // orientation says (for 1 or an invalid value, an unchanged copy). The source bitmap is
-// not changed and stays the caller's; the result belongs to the caller too, who frees it
-// with FreeImage_Unload. Null when bitmap is null or memory runs out.
+// not changed and stays the caller's. Null when bitmap is null or memory runs out.
 //
 // The result carries no metadata, no ICC profile and no thumbnail (FreeImage would
 // otherwise write them, the old orientation among them, into the output file); the
 // dots-per-metre values follow the axes.
-FIBITMAP* applyOrientation(FIBITMAP* bitmap, int orientation);
+BitmapPtr applyOrientation(FIBITMAP* bitmap, int orientation);

@@ -266,7 +266,7 @@ int CProcessingThread::run() {
                 if (size.width >= 1 && size.height >= 1) {
                     result.reset(resampleWithMethod(bitmap, stored.width, stored.height, settings.method));
                     decoded.bitmap.reset();  // the source is no longer needed while encoding
-                    if (result && orientation != 1) result.reset(applyOrientation(result.get(), orientation));
+                    if (result && orientation != 1) result = applyOrientation(result.get(), orientation);
                 }
                 if (size.width < 1 || size.height < 1) {
                     finish(COutcomeKind::Skipped, COutcomeReason::TooSmall);

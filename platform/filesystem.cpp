@@ -143,10 +143,7 @@ bool enumerateDirectory(const std::string& directory, std::vector<FindData>& ent
         }
         data.isDirectory = S_ISDIR(st.st_mode);
         data.isRegular = S_ISREG(st.st_mode);
-        data.size = std::uint64_t(st.st_size);
-        data.accessTime = st.st_atime;
         data.writeTime = st.st_mtime;
-        data.changeTime = st.st_ctime;
         data.device = st.st_dev;
         data.inode = st.st_ino;
         entries.push_back(std::move(data));

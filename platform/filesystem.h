@@ -19,17 +19,14 @@ bool pathExists(const std::string& path);
 bool createDirectory(const std::string& path);
 
 // One directory entry, as the enumeration gives it. Links are followed for the
-// type, size, times and identity; a dangling link is reported as a file.
+// type, write time and identity; a dangling link is reported as a file.
 struct FindData {
     std::string name;
     bool isDirectory = false;
     bool isRegular = false;  // a regular file (links followed): only these can be images
     bool isSymlink = false;
     bool hidden = false;  // the name begins with '.'
-    std::uint64_t size = 0;
-    std::time_t accessTime = 0;
     std::time_t writeTime = 0;
-    std::time_t changeTime = 0;
     dev_t device = 0;
     ino_t inode = 0;
 };

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "resample/axis_weights.h"
+#include "resample/bitmap_ptr.h"
 #include "resample/fast_kernels.h"
 #include "resample/layout.h"
 #include "resample/resize_engine.h"
@@ -33,7 +35,9 @@ int kernelIndex(SampleLayout layout) {
 }
 
 // Splits [0, count) into one contiguous range per thread, each a multiple of grain
-// (but the last), and runs them; the calling thread takes the first range.
+// (but the last), and runs them; the calling thread takes the first range, and the ranges
+// of any thread that cannot be started (a process or memory limit): fewer threads, the
+// same result, since every range is filtered alone.
 void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel kernel, PassArgs args) {
     const unsigned groups = (count + grain - 1) / grain;
     threads = std::max(1u, std::min(threads, groups));
@@ -44,8 +48,14 @@ void parallelRanges(unsigned count, unsigned threads, unsigned grain, PassKernel
         parts[t].begin = std::min(count, groups * t / threads * grain);
         parts[t].end = std::min(count, groups * (t + 1) / threads * grain);
     }
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(kernel, std::cref(parts[t]));
+    unsigned started = 1;
+    try {
+        for (; started < threads; ++started) workers.emplace_back(kernel, std::cref(parts[started]));
+    } catch (const std::system_error&) {
+        // Ranges [started, threads) are left to this thread.
+    }
     kernel(parts[0]);
+    for (unsigned t = started; t < threads; ++t) kernel(parts[t]);
     for (std::thread& w : workers) w.join();
 }
 
@@ -118,26 +128,23 @@ FIBITMAP* CFastResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned
 
     // Both passes filter: the intermediate is a plain buffer, which unlike a new bitmap
     // need not be cleared first, since every sample of it is written.
-    FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
+    BitmapPtr dst(allocateResult(src, dstWidth, dstHeight));
     if (!dst) return nullptr;
     const unsigned channels = channelsOf(src, sampleSizeOf(layout));
     const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
     const unsigned tmpWidth = byRows ? dstWidth : srcWidth, tmpHeight = byRows ? srcHeight : dstHeight;
     const size_t pitch = size_t(tmpWidth) * channels * sampleSizeOf(layout);
     std::unique_ptr<uint8_t[]> tmp(new (std::nothrow) uint8_t[pitch * tmpHeight]);
-    if (!tmp) {
-        FreeImage_Unload(dst);
-        return nullptr;
-    }
+    if (!tmp) return nullptr;
     const Lines between{tmp.get(), pitch};
     if (byRows) {
         filter(true, index, linesOf(src), between, srcWidth, dstWidth, srcWidth, dstWidth, srcHeight, channels);
-        filter(false, index, between, linesOf(dst), srcHeight, dstHeight, dstWidth, dstWidth, dstHeight, channels);
+        filter(false, index, between, linesOf(dst.get()), srcHeight, dstHeight, dstWidth, dstWidth, dstHeight, channels);
     } else {
         filter(false, index, linesOf(src), between, srcHeight, dstHeight, srcWidth, srcWidth, dstHeight, channels);
-        filter(true, index, between, linesOf(dst), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight, channels);
+        filter(true, index, between, linesOf(dst.get()), srcWidth, dstWidth, srcWidth, dstWidth, dstHeight, channels);
     }
-    return dst;
+    return dst.release();
 }
 
 void CFastResizeEngine::resampleRows(FIBITMAP* src, unsigned srcWidth, unsigned srcHeight,

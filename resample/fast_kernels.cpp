@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "resample/finalize.h"
+
 #ifndef QV_KERNEL_NS
 #error "QV_KERNEL_NS must name the kernel namespace"
 #endif
@@ -18,23 +20,6 @@ namespace QV_KERNEL_NS {
 namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
-
-template <typename T>
-inline T finalize(double sum);
-template <>
-inline std::uint8_t finalize<std::uint8_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 255 ? 255 : std::uint8_t(v);
-}
-template <>
-inline std::uint16_t finalize<std::uint16_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 65535 ? 65535 : std::uint16_t(v);
-}
-template <>
-inline float finalize<float>(double sum) {
-    return float(sum);
-}
 
 template <typename T>
 inline const T* srcLine(const PassArgs& a, unsigned y) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "resample/bitmap_ptr.h"
 #include "resample/fast_engine.h"
 
 std::unique_ptr<CGenericFilter> makeFilter(int type, double p, double q) {
@@ -38,28 +39,21 @@ FIBITMAP* rescaleWithFilter(FIBITMAP* src, int width, int height, const CGeneric
 
     if (FreeImage_GetBPP(src) == 4 || FreeImage_GetColorType(src) == FIC_PALETTE) {
         if (!FreeImage_IsTransparent(src)) {
-            FIBITMAP* rgb = FreeImage_ConvertTo24Bits(src);
+            const BitmapPtr rgb(FreeImage_ConvertTo24Bits(src));
             if (!rgb) return nullptr;
-            FIBITMAP* resized = runEngine(rgb, width, height, filter);
-            FreeImage_Unload(rgb);
+            const BitmapPtr resized(runEngine(rgb.get(), width, height, filter));
             if (!resized) return nullptr;
-            FIBITMAP* quantized = FreeImage_ColorQuantize(resized, FIQ_WUQUANT);
-            FreeImage_Unload(resized);
-            return quantized;
+            return FreeImage_ColorQuantize(resized.get(), FIQ_WUQUANT);
         }
-        FIBITMAP* rgba = FreeImage_ConvertTo32Bits(src);
+        const BitmapPtr rgba(FreeImage_ConvertTo32Bits(src));
         if (!rgba) return nullptr;
-        FIBITMAP* resized = runEngine(rgba, width, height, filter);
-        FreeImage_Unload(rgba);
-        return resized;
+        return runEngine(rgba.get(), width, height, filter);
     }
     if (FreeImage_GetBPP(src) == 16 && FreeImage_GetImageType(src) == FIT_BITMAP) {
         // 5-5-5 and 5-6-5 colour bitmaps are filtered as 24 bits.
-        FIBITMAP* rgb = FreeImage_ConvertTo24Bits(src);
+        const BitmapPtr rgb(FreeImage_ConvertTo24Bits(src));
         if (!rgb) return nullptr;
-        FIBITMAP* resized = runEngine(rgb, width, height, filter);
-        FreeImage_Unload(rgb);
-        return resized;
+        return runEngine(rgb.get(), width, height, filter);
     }
     return runEngine(src, width, height, filter);
 }

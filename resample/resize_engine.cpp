@@ -5,30 +5,13 @@
 #include <cstring>
 
 #include "resample/axis_weights.h"
+#include "resample/finalize.h"
 #include "resample/layout.h"
 #include "resample/two_pass.h"
 
 namespace {
 
-// Add 0.5, truncate toward zero, clamp. Done in double so that no out-of-range
-// value is converted to an integer.
-template <typename T>
-T finalize(double sum);
-template <>
-uint8_t finalize<uint8_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 255 ? 255 : uint8_t(v);
-}
-template <>
-uint16_t finalize<uint16_t>(double sum) {
-    const double v = std::trunc(sum + 0.5);
-    return v < 0 ? 0 : v >= 65535 ? 65535 : uint16_t(v);
-}
-template <>
-float finalize<float>(double sum) {
-    return float(sum);
-}
-
+// A 1-bit sample's sum (of 0 and 1) as an 8-bit grey.
 uint8_t finalizeBits(double sum) { return finalize<uint8_t>(255 * sum); }
 
 inline unsigned bitAt(const BYTE* line, unsigned x) { return (line[x >> 3] >> (7 - (x & 7))) & 1u; }
@@ -128,58 +111,6 @@ void copyLines(FIBITMAP* src, FIBITMAP* dst, unsigned width, unsigned height) {
 }
 
 }  // namespace
-
-FIBITMAP* allocateResult(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
-    unsigned bpp = FreeImage_GetBPP(src);
-    if (bpp == 1) bpp = 8;
-    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(src);
-    FIBITMAP* dst = FreeImage_AllocateT(type, int(dstWidth), int(dstHeight), int(bpp), FreeImage_GetRedMask(src),
-                                        FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src));
-    if (dst && type == FIT_BITMAP && bpp == 8) {
-        const bool inverted = FreeImage_GetColorType(src) == FIC_MINISWHITE;
-        RGBQUAD* palette = FreeImage_GetPalette(dst);
-        for (int i = 0; i < 256; ++i) {
-            const BYTE v = BYTE(inverted ? 255 - i : i);
-            palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = v;
-            palette[i].rgbReserved = 0;
-        }
-    }
-    return dst;
-}
-
-bool rowsFirst(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight) {
-    // Products in 64 bits, so that large images cannot overflow them.
-    return uint64_t(srcHeight) * dstWidth <= uint64_t(srcWidth) * dstHeight;
-}
-
-FIBITMAP* resampleTwoPass(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight, const PassFn& rows,
-                          const PassFn& columns) {
-    const unsigned srcWidth = FreeImage_GetWidth(src);
-    const unsigned srcHeight = FreeImage_GetHeight(src);
-    FIBITMAP* dst = allocateResult(src, dstWidth, dstHeight);
-    if (!dst) return nullptr;
-
-    // Filter first along the axis that keeps the intermediate bitmap smaller.
-    const bool byRows = rowsFirst(srcWidth, srcHeight, dstWidth, dstHeight);
-    const unsigned tmpWidth = byRows ? dstWidth : srcWidth;
-    const unsigned tmpHeight = byRows ? srcHeight : dstHeight;
-    FIBITMAP* tmp = FreeImage_AllocateT(FreeImage_GetImageType(dst), int(tmpWidth), int(tmpHeight),
-                                        int(FreeImage_GetBPP(dst)), FreeImage_GetRedMask(src),
-                                        FreeImage_GetGreenMask(src), FreeImage_GetBlueMask(src));
-    if (!tmp) {
-        FreeImage_Unload(dst);
-        return nullptr;
-    }
-    if (byRows) {
-        rows(src, srcWidth, srcHeight, tmp, dstWidth, srcHeight);
-        columns(tmp, dstWidth, srcHeight, dst, dstWidth, dstHeight);
-    } else {
-        columns(src, srcWidth, srcHeight, tmp, srcWidth, dstHeight);
-        rows(tmp, srcWidth, dstHeight, dst, dstWidth, dstHeight);
-    }
-    FreeImage_Unload(tmp);
-    return dst;
-}
 
 FIBITMAP* CResizeEngine::resample(FIBITMAP* src, unsigned dstWidth, unsigned dstHeight) {
     return resampleTwoPassWith(*this, src, dstWidth, dstHeight);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/bitmap.h"
+
 QImage toQImage(FIBITMAP* bitmap) {
     if (!bitmap) return {};
     return toQImage(bitmap, QRect(0, 0, int(FreeImage_GetWidth(bitmap)), int(FreeImage_GetHeight(bitmap))));
@@ -11,13 +13,13 @@ QImage toQImage(FIBITMAP* bitmap, const QRect& wanted) {
     if (!bitmap) return {};
     const QRect rect = wanted & QRect(0, 0, int(FreeImage_GetWidth(bitmap)), int(FreeImage_GetHeight(bitmap)));
     if (rect.isEmpty()) return {};
-    FIBITMAP* converted = nullptr;
+    BitmapPtr converted;
     const bool standard = FreeImage_GetImageType(bitmap) == FIT_BITMAP;
     const unsigned bpp = FreeImage_GetBPP(bitmap);
     if (!standard || (bpp != 8 && bpp != 24 && bpp != 32)) {
-        converted = FreeImage_ConvertTo24Bits(bitmap);
+        converted.reset(FreeImage_ConvertTo24Bits(bitmap));
         if (!converted) return {};
-        bitmap = converted;
+        bitmap = converted.get();
     }
     const int height = int(FreeImage_GetHeight(bitmap));
     const unsigned depth = FreeImage_GetBPP(bitmap);
@@ -32,15 +34,5 @@ QImage toQImage(FIBITMAP* bitmap, const QRect& wanted) {
     const size_t bytes = size_t(rect.width()) * depth / 8, skip = size_t(rect.left()) * depth / 8;
     for (int y = 0; y < rect.height(); ++y)
         std::memcpy(image.scanLine(y), FreeImage_GetScanLine(bitmap, height - 1 - (rect.top() + y)) + skip, bytes);
-    if (converted) FreeImage_Unload(converted);
     return image;
-}
-
-void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap) {
-    const QImage image = toQImage(bitmap);
-    if (image.isNull()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(dest, image);
-    painter.restore();
 }

@@ -11,6 +11,3 @@ QImage toQImage(FIBITMAP* bitmap);
 // Only the part of the bitmap inside rect (top-down coordinates): what a pane shows of an
 // image far larger than itself, without converting the rest.
 QImage toQImage(FIBITMAP* bitmap, const QRect& rect);
-
-// The whole bitmap stretched into dest, nearest neighbour (no smoothing).
-void drawBitmap(QPainter& painter, const QRect& dest, FIBITMAP* bitmap);

@@ -15,11 +15,11 @@ QCursor handCursor() {
     return cursor;
 }
 
-FIBITMAP* decodePreview(const std::string& path, bool upright) {
+BitmapPtr decodePreview(const std::string& path, bool upright) {
     // The batch's own checks (a regular file, the pixel limit), fast decoding, and the
     // photo turned as its EXIF orientation says when photos are shown upright.
     CDecodeResult decoded = decodeJpeg(path, JPEG_FAST);
-    if (!decoded.bitmap || !upright || normalisedOrientation(decoded.orientation) == 1) return decoded.bitmap.release();
+    if (!decoded.bitmap || !upright || normalisedOrientation(decoded.orientation) == 1) return std::move(decoded.bitmap);
     return applyOrientation(decoded.bitmap.get(), decoded.orientation);
 }
 
@@ -31,7 +31,7 @@ CImagePreview::CImagePreview(QWidget* parent) : QWidget(parent) {
 void CImagePreview::setImageFile(const std::string& path) {
     loader_.cancel();
     ownImage_.clear();
-    if (FIBITMAP* loaded = decodePreview(path, upright_)) ownImage_ = loaded;  // fipImage takes ownership
+    if (BitmapPtr loaded = decodePreview(path, upright_)) ownImage_ = loaded.release();  // fipImage takes ownership
     shown_ = &ownImage_;
     cachedFrom_ = nullptr;
     panX = panY = 0;
@@ -42,11 +42,12 @@ void CImagePreview::setImageFile(const std::string& path) {
 void CImagePreview::loadImageFile(const std::string& path) {
     takeLoaded(nullptr);
     loader_.run([this, path, fit = mode_ == FIT_TO_PANE, upright = upright_]() -> CLatestWork::Deliver {
-        auto loaded = std::make_shared<COwnedBitmap>(decodePreview(path, upright));
+        // Shared, since a Deliver is copied; the bitmap is freed if it is never delivered.
+        auto loaded = std::make_shared<BitmapPtr>(decodePreview(path, upright));
         // The pixels for painting are made here too: for a photo of many megapixels that
         // copy alone would hold up the window.
-        QImage converted = fit ? toQImage(loaded->bitmap) : QImage();
-        return [this, loaded, converted] { takeLoaded(loaded->take(), converted); };
+        QImage converted = fit ? toQImage(loaded->get()) : QImage();
+        return [this, loaded, converted] { takeLoaded(loaded->release(), converted); };
     });
     updateCursor();
 }

@@ -13,10 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "core/bitmap.h"
 #include "ui/latest_work.h"
 
 // A preview's decode of a photo file, on any thread: null when it cannot be decoded.
-FIBITMAP* decodePreview(const std::string& path, bool upright);
+BitmapPtr decodePreview(const std::string& path, bool upright);
 
 class CImagePreview : public QWidget {
     Q_OBJECT
@@ -82,18 +83,6 @@ private:
     QString note_;
     bool upright_ = true;
     CLatestWork loader_{this};
-};
-
-// A bitmap that frees itself unless taken: results travel from workers in these.
-struct COwnedBitmap {
-    explicit COwnedBitmap(FIBITMAP* b) : bitmap(b) {}
-    ~COwnedBitmap() {
-        if (bitmap) FreeImage_Unload(bitmap);
-    }
-    COwnedBitmap(const COwnedBitmap&) = delete;
-    COwnedBitmap& operator=(const COwnedBitmap&) = delete;
-    FIBITMAP* take() { return std::exchange(bitmap, nullptr); }
-    FIBITMAP* bitmap;
 };
 
 // The hand cursor of the actual-size preview: 32x32, hot spot (16, 14).

@@ -10,12 +10,16 @@ QString versionText(int major, int minor, int build) {
 }
 
 CInfoDlg::CInfoDlg(QWidget* parent)
-    : CTemplateDialog(141, parent, [](const ControlTemplate&, QWidget* p) { return new CMyHyperLink(p); }) {
+    : CTemplateDialog(INFO_TEMPLATE, parent,
+                      [](const ControlTemplate&, QWidget* p) { return new CMyHyperLink(p); }) {
     connect(controlAs<QPushButton>(IDOK), &QPushButton::clicked, this, &QDialog::accept);
-    controlAs<QLabel>(1091)->setText(QString::fromUtf8(OWNER_TEXT));
-    controlAs<QLabel>(1089)->setText(versionText(VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD));
+    controlAs<QLabel>(InfoCtl::OWNER_TEXT)->setText(QString::fromUtf8(OWNER_TEXT));
+    controlAs<QLabel>(InfoCtl::VERSION_TEXT)
+        ->setText(versionText(VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD));
     link()->setURL(PRODUCT_URL);
     link()->setText(QString::fromUtf8(PRODUCT_URL));
 }
 
-CMyHyperLink* CInfoDlg::link() const { return controlAs<CMyHyperLink>(1093); }
+CMyHyperLink* CInfoDlg::link() const {
+    return controlAs<CMyHyperLink>(InfoCtl::LINK);
+}

@@ -5,9 +5,10 @@
 
 class CMyHyperLink;
 
-inline int VERSION_MAJOR = 1;
-inline int VERSION_MINOR = 1;
-inline int VERSION_BUILD = 5;
+// The project's version (CMakeLists.txt), as the package and quorvex-batch --version carry it.
+inline constexpr int VERSION_MAJOR = QV_VERSION_MAJOR;
+inline constexpr int VERSION_MINOR = QV_VERSION_MINOR;
+inline constexpr int VERSION_BUILD = QV_VERSION_BUILD;
 
 // The product's web address; a setting.
 inline constexpr const char* PRODUCT_URL = "https://quorvex.example.org/";

@@ -13,17 +13,24 @@
 #include "ui/image_preview.h"
 
 CMethodsDlg::CMethodsDlg(QWidget* parent)
-    : CTemplateDialog(137, parent, [](const ControlTemplate&, QWidget* p) { return new CImagePreview(p); }) {
+    : CTemplateDialog(METHODS_TEMPLATE, parent,
+                      [](const ControlTemplate&, QWidget* p) { return new CImagePreview(p); }) {
     connect(controlAs<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { accept(); });
     connect(controlAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-    connect(controlAs<QComboBox>(1083), &QComboBox::activated, this, [this](int row) {
-        if (row >= 0 && size_t(row) < images.size()) selectImage(images[size_t(row)].fullPath);
-    });
-    connect(controlAs<QCheckBox>(1086), &QCheckBox::clicked, this, [this] { OnResizePreviewClicked(); });
-    connect(radioGroup(1066), &QButtonGroup::idClicked, this, [this](int) { OnMethodClicked(); });
+    connect(controlAs<QComboBox>(MethodsCtl::IMAGE_LIST), &QComboBox::activated, this,
+            [this](int row) {
+                if (row >= 0 && size_t(row) < images.size())
+                    selectImage(images[size_t(row)].fullPath);
+            });
+    connect(controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW), &QCheckBox::clicked, this,
+            [this] { OnResizePreviewClicked(); });
+    connect(radioGroup(MethodsCtl::NEAREST), &QButtonGroup::idClicked, this,
+            [this](int) { OnMethodClicked(); });
 }
 
-CImagePreview* CMethodsDlg::preview() const { return controlAs<CImagePreview>(1084); }
+CImagePreview* CMethodsDlg::preview() const {
+    return controlAs<CImagePreview>(MethodsCtl::PREVIEW);
+}
 
 void CMethodsDlg::setMethod(int code) {
     if (code >= 0 && code <= 5) method = code;
@@ -38,8 +45,8 @@ void CMethodsDlg::showEvent(QShowEvent* event) {
 }
 
 void CMethodsDlg::OnInitDialog() {
-    if (QAbstractButton* b = radioGroup(1066)->button(method)) b->setChecked(true);
-    auto* combo = controlAs<QComboBox>(1083);
+    if (QAbstractButton* b = radioGroup(MethodsCtl::NEAREST)->button(method)) b->setChecked(true);
+    auto* combo = controlAs<QComboBox>(MethodsCtl::IMAGE_LIST);
     for (const CImageFile& image : images) combo->addItem(QFile::decodeName(image.relativePath.c_str()));
     if (!images.empty()) {
         const size_t i = startIndex >= 0 && size_t(startIndex) < images.size() ? size_t(startIndex) : 0;
@@ -47,17 +54,17 @@ void CMethodsDlg::OnInitDialog() {
         selectImage(images[i].fullPath);
     }
     preview()->setDisplayMode(CImagePreview::ACTUAL_SIZE);
-    auto* label = controlAs<QLabel>(1085);
+    auto* label = controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS);
     QFont bold = label->font();
     bold.setWeight(QFont::Bold);
     label->setFont(bold);
-    controlAs<QCheckBox>(1086)->setChecked(false);
+    controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->setChecked(false);
     resizePreview = false;
 }
 
 void CMethodsDlg::exchangeFromControls() {
-    method = radioGroup(1066)->checkedId();
-    resizePreview = controlAs<QCheckBox>(1086)->isChecked();
+    method = radioGroup(MethodsCtl::NEAREST)->checkedId();
+    resizePreview = controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked();
 }
 
 void CMethodsDlg::accept() {
@@ -77,9 +84,10 @@ void CMethodsDlg::setComputing(bool on) {
 void CMethodsDlg::loadAndFilterImage() {
     exchangeFromControls();
     const CImageSize size = resize.computeNewSize(int(loadedImage->getWidth()), int(loadedImage->getHeight()));
-    controlAs<QLabel>(1085)->setText(QStringLiteral("Compute new filtered image with dimensions %1 x %2 ...")
-                                         .arg(size.width)
-                                         .arg(size.height));
+    controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)
+        ->setText(QStringLiteral("Compute new filtered image with dimensions %1 x %2 ...")
+                      .arg(size.width)
+                      .arg(size.height));
     if (method < 0 || method > 5) platform::messageBox("Should not ne here CMethodsDlg::loadAndFilterImage");
     preview()->setNote(QString());
     if (!loadedImage->isValid()) {
@@ -93,12 +101,11 @@ void CMethodsDlg::loadAndFilterImage() {
     work_.run([this, source = loadedImage, size, m = method]() -> CLatestWork::Deliver {
         // The sizes go to the resampler unchanged, so that a size below 1 gives no bitmap;
         // then the preview shows an unresampled copy.
-        FIBITMAP* out = resampleWithMethod(*source, size.width, size.height, m);
-        const bool resampled = out != nullptr;
-        if (!out) out = FreeImage_Clone(*source);
-        auto result = std::make_shared<COwnedBitmap>(out);
+        auto result = std::make_shared<BitmapPtr>(resampleWithMethod(*source, size.width, size.height, m));
+        const bool resampled = *result != nullptr;
+        if (!resampled) result->reset(FreeImage_Clone(*source));
         return [this, result, resampled, size] {
-            imageFiltered(result->take(), resampled ? -2 : size.width, resampled ? -2 : size.height);
+            imageFiltered(result->release(), resampled ? -2 : size.width, resampled ? -2 : size.height);
         };
     });
 }
@@ -108,7 +115,7 @@ void CMethodsDlg::imageFiltered(FIBITMAP* bitmap, int width, int height) {
     resampledImage.clear();
     if (bitmap) resampledImage = bitmap;  // fipImage takes ownership
     setComputing(false);
-    controlAs<QLabel>(1085)->setText(QString());
+    controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->setText(QString());
     if (width != -2 && loadedImage->isValid()) {
         // Say in the pane why the picture is not resampled.
         preview()->setNote(resize.type == CResizeObj::UNDEFINED
@@ -117,7 +124,7 @@ void CMethodsDlg::imageFiltered(FIBITMAP* bitmap, int width, int height) {
                                      .arg(width)
                                      .arg(height));
     }
-    if (!controlAs<QCheckBox>(1086)->isChecked()) return;
+    if (!controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked()) return;
     if (preview()->shownImage() == &resampledImage)
         preview()->imageChanged();  // replaced in place: the pan position stays
     else
@@ -125,7 +132,7 @@ void CMethodsDlg::imageFiltered(FIBITMAP* bitmap, int width, int height) {
 }
 
 void CMethodsDlg::OnResizePreviewClicked() {
-    if (controlAs<QCheckBox>(1086)->isChecked()) {
+    if (controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked()) {
         // An image still being decoded is resampled when it arrives.
         if (!decoding_) loadAndFilterImage();
     } else {
@@ -134,7 +141,7 @@ void CMethodsDlg::OnResizePreviewClicked() {
             work_.cancel();
             setComputing(false);
         }
-        controlAs<QLabel>(1085)->setText(QString());
+        controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->setText(QString());
         preview()->setNote(QString());
         preview()->setImage(loadedImage.get());
     }
@@ -142,7 +149,7 @@ void CMethodsDlg::OnResizePreviewClicked() {
 }
 
 void CMethodsDlg::OnMethodClicked() {
-    if (!controlAs<QCheckBox>(1086)->isChecked() || decoding_) return;
+    if (!controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked() || decoding_) return;
     loadAndFilterImage();
     preview()->imageChanged();
 }
@@ -156,8 +163,8 @@ void CMethodsDlg::selectImage(const std::string& path) {
     decoding_ = true;
     setComputing(true);
     work_.run([this, path, up = upright]() -> CLatestWork::Deliver {
-        auto loaded = std::make_shared<COwnedBitmap>(decodePreview(path, up));
-        return [this, loaded] { imageLoaded(loaded->take()); };
+        auto loaded = std::make_shared<BitmapPtr>(decodePreview(path, up));
+        return [this, loaded] { imageLoaded(loaded->release()); };
     });
 }
 
@@ -165,7 +172,7 @@ void CMethodsDlg::imageLoaded(FIBITMAP* bitmap) {
     if (bitmap) *loadedImage = bitmap;  // fipImage takes ownership
     decoding_ = false;
     setComputing(false);
-    if (controlAs<QCheckBox>(1086)->isChecked()) {
+    if (controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked()) {
         preview()->setImage(loadedImage.get());  // until its resampled copy is ready
         loadAndFilterImage();
     } else {

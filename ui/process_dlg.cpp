@@ -13,13 +13,15 @@ using platform::LPARAM;
 using platform::LRESULT;
 using platform::WPARAM;
 
-CProcessDlg::CProcessDlg(QWidget* parent) : CTemplateDialog(135, parent) {
+CProcessDlg::CProcessDlg(QWidget* parent) : CTemplateDialog(PROCESSING_TEMPLATE, parent) {
     target_ = std::make_unique<CWidgetMessageTarget>(
         this, [this](unsigned m, WPARAM w, LPARAM l) { return handleMessage(m, w, l); });
-    connect(controlAs<QPushButton>(1049), &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(controlAs<QPushButton>(ProcessingCtl::STOP), &QPushButton::clicked, this,
+            [this] { done(QDialog::Accepted); });
     // Deep folders make long lines: each line has the two text rows its place gives it.
-    for (int id : {1048, 1050, 1051}) controlAs<QLabel>(id)->setWordWrap(false);
-    auto* bar = controlAs<QProgressBar>(1047);
+    for (int id : {ProcessingCtl::FILE_LINE, ProcessingCtl::TARGET_LINE, ProcessingCtl::SIZES_LINE})
+        controlAs<QLabel>(id)->setWordWrap(false);
+    auto* bar = controlAs<QProgressBar>(ProcessingCtl::PROGRESS);
     bar->setAlignment(Qt::AlignCenter);
     clock = [timer = std::make_shared<QElapsedTimer>()] {
         if (!timer->isValid()) timer->start();
@@ -34,12 +36,12 @@ void CProcessDlg::setMethodText(const std::string& text) { methodText_ = text; }
 void CProcessDlg::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
-        setLine(1048, QStringLiteral("Processing ...\n"));
-        setLine(1050, QString());
-        setLine(1051, QString());
-        controlAs<QLabel>(1095)->setText(QString::fromLocal8Bit(methodText_));
-        controlAs<QProgressBar>(1047)->setRange(0, 1000);
-        controlAs<QProgressBar>(1047)->setValue(0);
+        setLine(ProcessingCtl::FILE_LINE, QStringLiteral("Processing ...\n"));
+        setLine(ProcessingCtl::TARGET_LINE, QString());
+        setLine(ProcessingCtl::SIZES_LINE, QString());
+        controlAs<QLabel>(ProcessingCtl::METHOD_LINE)->setText(QString::fromLocal8Bit(methodText_));
+        controlAs<QProgressBar>(ProcessingCtl::PROGRESS)->setRange(0, 1000);
+        controlAs<QProgressBar>(ProcessingCtl::PROGRESS)->setValue(0);
     }
     CTemplateDialog::showEvent(event);
     if (onShown) onShown();
@@ -53,7 +55,9 @@ void CProcessDlg::done(int result) {
     CTemplateDialog::done(result);
 }
 
-int CProcessDlg::progressPosition() const { return controlAs<QProgressBar>(1047)->value(); }
+int CProcessDlg::progressPosition() const {
+    return controlAs<QProgressBar>(ProcessingCtl::PROGRESS)->value();
+}
 
 QString CProcessDlg::lineText(int id) const { return control(id)->property("fullText").toString(); }
 
@@ -68,7 +72,7 @@ void CProcessDlg::setLine(int id, const QString& text) {
 }
 
 QString CProcessDlg::progressText() const {
-    auto* bar = controlAs<QProgressBar>(1047);
+    auto* bar = controlAs<QProgressBar>(ProcessingCtl::PROGRESS);
     return bar->isTextVisible() ? bar->format() : QString();
 }
 
@@ -84,7 +88,7 @@ void CProcessDlg::showProgress(double fraction) {
         firstImageAt_ = now;
     else
         left = (now - firstImageAt_) * (n - k + 1) / (k - 1);  // the pace of the images done so far
-    auto* bar = controlAs<QProgressBar>(1047);
+    auto* bar = controlAs<QProgressBar>(ProcessingCtl::PROGRESS);
     bar->setFormat(progressCountText(k, n, left));
     bar->setTextVisible(true);
 }
@@ -96,14 +100,20 @@ LRESULT CProcessDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
             const double fraction = *reinterpret_cast<const double*>(wParam);
             int position = int(fraction * 1000 + 0.5);
             if (position > 1000) position = 1000;
-            controlAs<QProgressBar>(1047)->setValue(position);
+            controlAs<QProgressBar>(ProcessingCtl::PROGRESS)->setValue(position);
             showProgress(fraction);
             break;
         }
         case platform::WM_PROCESS_DONE: done(QDialog::Accepted); break;
-        case platform::WM_PROCESS_FILE: setLine(1048, text()); break;
-        case platform::WM_PROCESS_TARGET: setLine(1050, text()); break;
-        case platform::WM_PROCESS_SIZES: setLine(1051, text()); break;
+        case platform::WM_PROCESS_FILE:
+            setLine(ProcessingCtl::FILE_LINE, text());
+            break;
+        case platform::WM_PROCESS_TARGET:
+            setLine(ProcessingCtl::TARGET_LINE, text());
+            break;
+        case platform::WM_PROCESS_SIZES:
+            setLine(ProcessingCtl::SIZES_LINE, text());
+            break;
         default: break;
     }
     return 0;

@@ -13,7 +13,13 @@ namespace {
 
 // The parameter controls of each type, by type code.
 const std::vector<std::vector<int>> kParameterControls = {
-    {1039}, {1040}, {1042}, {1041}, {1043, 1046}, {1044, 1047}, {1048}};
+    {DimensionsCtl::ISO_RATIO_PERCENT},
+    {DimensionsCtl::ISO_WIDTH},
+    {DimensionsCtl::ISO_HEIGHT},
+    {DimensionsCtl::ISO_STD_LIST},
+    {DimensionsCtl::ANI_RATIO_W_PERCENT, DimensionsCtl::ANI_RATIO_H_PERCENT},
+    {DimensionsCtl::ANI_WIDTH, DimensionsCtl::ANI_HEIGHT},
+    {DimensionsCtl::ANI_STD_LIST}};
 
 const char* const kStandardSizes[] = {"  1600 x 1200", "  1280 x 1024", "  1024 x 768",
                                       "   800 x 600",  "   640 x 480",  "   320 x 240"};
@@ -22,11 +28,12 @@ const char* const kStandardSizes[] = {"  1600 x 1200", "  1280 x 1024", "  1024 
 
 QString formatReal(double value) { return QString::number(value, 'g', 15); }
 
-CSizeOptionsDlg::CSizeOptionsDlg(QWidget* parent) : CTemplateDialog(134, parent) {
+CSizeOptionsDlg::CSizeOptionsDlg(QWidget* parent) : CTemplateDialog(DIMENSIONS_TEMPLATE, parent) {
     connect(controlAs<QPushButton>(IDOK), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(controlAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
-    connect(radioGroup(1035), &QButtonGroup::idClicked, this, [this](int type) { enableForType(type); });
-    for (int id : {1041, 1048}) {
+    connect(radioGroup(DimensionsCtl::ISO_RATIO), &QButtonGroup::idClicked, this,
+            [this](int type) { enableForType(type); });
+    for (int id : {DimensionsCtl::ISO_STD_LIST, DimensionsCtl::ANI_STD_LIST}) {
         auto* combo = controlAs<QComboBox>(id);
         // A sorted list: a blank sorts before a digit, so the sizes come in ascending order.
         QStringList items;
@@ -60,13 +67,13 @@ void CSizeOptionsDlg::showEvent(QShowEvent* event) {
 
 void CSizeOptionsDlg::OnInitDialog() {
     DoDataExchange(false);
-    controlAs<QComboBox>(1041)->setCurrentIndex(isoStd);
-    controlAs<QComboBox>(1048)->setCurrentIndex(aniStd);
+    controlAs<QComboBox>(DimensionsCtl::ISO_STD_LIST)->setCurrentIndex(isoStd);
+    controlAs<QComboBox>(DimensionsCtl::ANI_STD_LIST)->setCurrentIndex(aniStd);
     enableForType(selectedType);
 }
 
 bool CSizeOptionsDlg::DoDataExchange(bool fromControls) {
-    QButtonGroup* group = radioGroup(1035);
+    QButtonGroup* group = radioGroup(DimensionsCtl::ISO_RATIO);
     auto exchangeInt = [&](int id, int& value) {
         auto* edit = controlAs<QLineEdit>(id);
         if (!fromControls) {
@@ -118,13 +125,17 @@ bool CSizeOptionsDlg::DoDataExchange(bool fromControls) {
         group->setExclusive(true);
         if (QAbstractButton* b = group->button(selectedType)) b->setChecked(true);
     }
-    if (!exchangeReal(1039, isoRatioPercent) || !exchangeInt(1040, isoFixedW) || !exchangeInt(1042, isoFixedH))
+    if (!exchangeReal(DimensionsCtl::ISO_RATIO_PERCENT, isoRatioPercent) ||
+        !exchangeInt(DimensionsCtl::ISO_WIDTH, isoFixedW) ||
+        !exchangeInt(DimensionsCtl::ISO_HEIGHT, isoFixedH))
         return false;
-    exchangeList(1041, isoStd);
-    if (!exchangeReal(1043, aniRatioWPercent) || !exchangeReal(1046, aniRatioHPercent) ||
-        !exchangeInt(1044, aniFixedW) || !exchangeInt(1047, aniFixedH))
+    exchangeList(DimensionsCtl::ISO_STD_LIST, isoStd);
+    if (!exchangeReal(DimensionsCtl::ANI_RATIO_W_PERCENT, aniRatioWPercent) ||
+        !exchangeReal(DimensionsCtl::ANI_RATIO_H_PERCENT, aniRatioHPercent) ||
+        !exchangeInt(DimensionsCtl::ANI_WIDTH, aniFixedW) ||
+        !exchangeInt(DimensionsCtl::ANI_HEIGHT, aniFixedH))
         return false;
-    exchangeList(1048, aniStd);
+    exchangeList(DimensionsCtl::ANI_STD_LIST, aniStd);
     return true;
 }
 
@@ -156,9 +167,13 @@ void CSizeOptionsDlg::OnOK() {
     if (DoDataExchange(true)) done(QDialog::Accepted);
 }
 
-void CSizeOptionsDlg::setShrinkOnly(bool on) { controlAs<QCheckBox>(1059)->setChecked(on); }
+void CSizeOptionsDlg::setShrinkOnly(bool on) {
+    controlAs<QCheckBox>(DimensionsCtl::NEVER_ENLARGE)->setChecked(on);
+}
 
-bool CSizeOptionsDlg::shrinkOnly() const { return controlAs<QCheckBox>(1059)->isChecked(); }
+bool CSizeOptionsDlg::shrinkOnly() const {
+    return controlAs<QCheckBox>(DimensionsCtl::NEVER_ENLARGE)->isChecked();
+}
 
 CResizeObj CSizeOptionsDlg::getData() {
     CResizeObj r;

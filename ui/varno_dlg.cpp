@@ -41,7 +41,7 @@ QString fromPath(const std::string& path) { return QFile::decodeName(path.c_str(
 std::string toPath(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 QWidget* makeCustom(const ControlTemplate& c, QWidget* parent) {
-    if (c.id == 1061) return new CImagePreview(parent);
+    if (c.id == MainCtl::PREVIEW) return new CImagePreview(parent);
     return new CDraggerButton(parent);
 }
 
@@ -50,9 +50,14 @@ const char* const OUTPUT_INSIDE_INPUT_QUESTION =
     "The output folder is inside the input folder, and sub-folders are searched: at the next scan the "
     "resized images will be listed as input and resized again.\n\nStart processing anyway?";
 
+// The controls that registerPaneControls places: they follow the split of list and preview.
+constexpr int kPaneControls[] = {MainCtl::IMAGE_LIST,   MainCtl::IMAGE_COUNT,
+                                 MainCtl::SCAN_MESSAGE, MainCtl::PREVIEW_TOGGLE,
+                                 MainCtl::SPLITTER,     MainCtl::PREVIEW};
+
 }  // namespace
 
-CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
+CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(MAIN_TEMPLATE, parent, makeCustom) {
     setWindowTitle(QString::fromLatin1(APPLICATION_NAME));
     setWindowIcon(QIcon(QPixmap(app_icon_xpm)));
     target_ = std::make_unique<CWidgetMessageTarget>(
@@ -71,30 +76,31 @@ CvarnoDlg::CvarnoDlg(QWidget* parent) : CTemplateDialog(9, parent, makeCustom) {
     auto button = [this](int id, void (CvarnoDlg::*handler)()) {
         connect(controlAs<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    button(1015, &CvarnoDlg::OnQuit);
-    button(1006, &CvarnoDlg::OnChooseInputDirectory);
-    button(1007, &CvarnoDlg::OnChooseOutputDirectory);
-    button(1031, &CvarnoDlg::OnResizeDimensions);
-    button(1009, &CvarnoDlg::OnStartProcessing);
-    button(1032, &CvarnoDlg::OnResizeMethod);
-    button(1088, &CvarnoDlg::OnInfo);
-    button(1062, &CvarnoDlg::OnTogglePreview);
-    controlAs<CDraggerButton>(1065)->setParentTarget(target_.get());
-    connect(controlAs<QCheckBox>(1008), &QCheckBox::clicked, this, [this] { OnRecursiveSearchClicked(); });
-    connect(controlAs<QCheckBox>(1091), &QCheckBox::clicked, this, [this](bool keep) {
-        job.metadata = keep ? MetadataMode::All : MetadataMode::Profile;
-    });
+    button(MainCtl::QUIT, &CvarnoDlg::OnQuit);
+    button(MainCtl::CHOOSE_INPUT, &CvarnoDlg::OnChooseInputDirectory);
+    button(MainCtl::CHOOSE_OUTPUT, &CvarnoDlg::OnChooseOutputDirectory);
+    button(MainCtl::DIMENSIONS_BUTTON, &CvarnoDlg::OnResizeDimensions);
+    button(MainCtl::START, &CvarnoDlg::OnStartProcessing);
+    button(MainCtl::METHOD_BUTTON, &CvarnoDlg::OnResizeMethod);
+    button(MainCtl::INFO, &CvarnoDlg::OnInfo);
+    button(MainCtl::PREVIEW_TOGGLE, &CvarnoDlg::OnTogglePreview);
+    controlAs<CDraggerButton>(MainCtl::SPLITTER)->setParentTarget(target_.get());
+    connect(controlAs<QCheckBox>(MainCtl::RECURSIVE), &QCheckBox::clicked, this,
+            [this] { OnRecursiveSearchClicked(); });
+    connect(controlAs<QCheckBox>(MainCtl::KEEP_METADATA), &QCheckBox::clicked, this,
+            [this](bool keep) { job.metadata = keep ? MetadataMode::All : MetadataMode::Profile; });
     // The label beside the box is its text: a click or its mnemonic toggles the box.
-    controlAs<QLabel>(1090)->setBuddy(control(1008));
-    control(1090)->installEventFilter(this);
-    control(1062)->setToolTip(QStringLiteral("Hide the preview"));
-    control(1065)->setToolTip(QStringLiteral("Drag to share the height between list and preview"));
-    new CButtonGlyph(control(1062), CButtonGlyph::CHEVRON_DOWN);
-    new CButtonGlyph(control(1065), CButtonGlyph::GRIP);
-    controlAs<QLabel>(1052)->setBuddy(control(1051));
-    controlAs<QLabel>(1046)->setBuddy(control(1056));
-    control(1051)->installEventFilter(this);
-    control(1056)->installEventFilter(this);
+    controlAs<QLabel>(MainCtl::RECURSIVE_LABEL)->setBuddy(control(MainCtl::RECURSIVE));
+    control(MainCtl::RECURSIVE_LABEL)->installEventFilter(this);
+    control(MainCtl::PREVIEW_TOGGLE)->setToolTip(QStringLiteral("Hide the preview"));
+    control(MainCtl::SPLITTER)
+        ->setToolTip(QStringLiteral("Drag to share the height between list and preview"));
+    new CButtonGlyph(control(MainCtl::PREVIEW_TOGGLE), CButtonGlyph::CHEVRON_DOWN);
+    new CButtonGlyph(control(MainCtl::SPLITTER), CButtonGlyph::GRIP);
+    controlAs<QLabel>(MainCtl::APPEND_LABEL)->setBuddy(control(MainCtl::APPEND_TEXT));
+    controlAs<QLabel>(MainCtl::QUALITY_LABEL)->setBuddy(control(MainCtl::QUALITY_EDIT));
+    control(MainCtl::APPEND_TEXT)->installEventFilter(this);
+    control(MainCtl::QUALITY_EDIT)->installEventFilter(this);
     OnInitDialog();
 }
 
@@ -104,26 +110,34 @@ CvarnoDlg::~CvarnoDlg() {
     processingThread.stopAndWait();
 }
 
-QTreeView* CvarnoDlg::listView() const { return controlAs<QTreeView>(1011); }
-CImagePreview* CvarnoDlg::preview() const { return controlAs<CImagePreview>(1061); }
-CUpDown* CvarnoDlg::qualitySpin() const { return controlAs<CUpDown>(1055); }
+QTreeView* CvarnoDlg::listView() const {
+    return controlAs<QTreeView>(MainCtl::IMAGE_LIST);
+}
+CImagePreview* CvarnoDlg::preview() const {
+    return controlAs<CImagePreview>(MainCtl::PREVIEW);
+}
+CUpDown* CvarnoDlg::qualitySpin() const {
+    return controlAs<CUpDown>(MainCtl::QUALITY_SPIN);
+}
 
 void CvarnoDlg::OnInitDialog() {
-    controlAs<QLineEdit>(1056)->setText(QString::number(job.jpegQuality));
-    controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
+    controlAs<QLineEdit>(MainCtl::QUALITY_EDIT)->setText(QString::number(job.jpegQuality));
+    controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->setText(fromPath(job.textToAppend));
     setupLayout();
-    controlAs<QLineEdit>(1004)->clear();
-    controlAs<QLineEdit>(1005)->clear();
+    controlAs<QLineEdit>(MainCtl::INPUT_DIR)->clear();
+    controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->clear();
     job.inputDirectory.clear();
     job.outputDirectory.clear();
-    controlAs<QCheckBox>(1008)->setChecked(true);
-    controlAs<QLabel>(1012)->clear();
-    controlAs<QLabel>(1013)->clear();
-    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
-    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
-    QFont bold = control(1013)->font();
+    controlAs<QCheckBox>(MainCtl::RECURSIVE)->setChecked(true);
+    controlAs<QLabel>(MainCtl::IMAGE_COUNT)->clear();
+    controlAs<QLabel>(MainCtl::SCAN_MESSAGE)->clear();
+    controlAs<QLabel>(MainCtl::DIMENSIONS_TEXT)
+        ->setText(QString::fromStdString(job.resize.make_description()));
+    controlAs<QLabel>(MainCtl::METHOD_TEXT)
+        ->setText(QString::fromStdString(methodDescription(job.method)));
+    QFont bold = control(MainCtl::SCAN_MESSAGE)->font();
     bold.setWeight(QFont::Bold);
-    control(1013)->setFont(bold);
+    control(MainCtl::SCAN_MESSAGE)->setFont(bold);
 
     // Columns from the list's client width at start; they keep their widths later.
     QTreeView* list = listView();
@@ -135,15 +149,12 @@ void CvarnoDlg::OnInitDialog() {
     list->setTextElideMode(Qt::ElideMiddle);
     list->viewport()->installEventFilter(this);
 
-    control(1006)->setFocus();
+    control(MainCtl::CHOOSE_INPUT)->setFocus();
     CUpDown* spin = qualitySpin();
-    spin->setBuddy(controlAs<QLineEdit>(1056));
-    spin->setRange(1, 100);
-    spin->setPos(80);
+    spin->setBuddy(controlAs<QLineEdit>(MainCtl::QUALITY_EDIT));
+    spin->setRange(MIN_QUALITY, MAX_QUALITY);
+    spin->setPos(DEFAULT_QUALITY);
     preview()->setDisplayMode(CImagePreview::FIT_TO_PANE);
-    VERSION_MAJOR = 1;
-    VERSION_MINOR = 1;
-    VERSION_BUILD = 5;
 
     loadSettings();
     // Two spellings of one folder count as the same folder.
@@ -151,13 +162,15 @@ void CvarnoDlg::OnInitDialog() {
         rescanImages();
         analysisThread.start(static_cast<CAnalysingOwner*>(this));
     } else {
-        controlAs<QLineEdit>(1004)->clear();
-        controlAs<QLineEdit>(1005)->clear();
+        controlAs<QLineEdit>(MainCtl::INPUT_DIR)->clear();
+        controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->clear();
         job.inputDirectory.clear();
         job.outputDirectory.clear();
     }
-    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
-    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+    controlAs<QLabel>(MainCtl::DIMENSIONS_TEXT)
+        ->setText(QString::fromStdString(job.resize.make_description()));
+    controlAs<QLabel>(MainCtl::METHOD_TEXT)
+        ->setText(QString::fromStdString(methodDescription(job.method)));
     initialWindowRect = geometry();
 }
 
@@ -168,30 +181,33 @@ LRESULT CvarnoDlg::handleMessage(unsigned message, WPARAM wParam, LPARAM) {
 }
 
 void CvarnoDlg::setupLayout() {
-    constexpr int S = SPLIT_SHARE;
     layout.create(this, true, 100);
     layout.setEnabled(true);
     const int shares[][5] = {
-        {1004, 0, 0, 100, 0},   {1005, 0, 0, 100, 0},   {1010, 0, 0, 100, 0},   {1006, 100, 0, 0, 0},
-        {1007, 100, 0, 0, 0},   {1052, 100, 0, 0, 0},   {1051, 100, 0, 0, 0},   {1011, 0, 0, 100, S},
-        {1012, 0, S, 0, 0},     {1013, 100, S, 0, 0},   {1062, 0, S, 0, 0},     {1065, 100, S, 0, 0},
-        {1031, 0, 100, 0, 0},   {1032, 0, 100, 0, 0},   {1042, 0, 100, 0, 0},   {1043, 0, 100, 100, 0},
-        {1045, 0, 100, 0, 0},   {1046, 0, 100, 0, 0},   {1056, 0, 100, 0, 0},   {1055, 0, 100, 0, 0},
-        {1061, 0, S, 100, 100 - S}, {1088, 0, 100, 0, 0}, {1009, 0, 100, 100, 0}, {1015, 100, 100, 0, 0},
-        {1091, 0, 100, 0, 0},
+        {MainCtl::INPUT_DIR, 0, 0, 100, 0},       {MainCtl::OUTPUT_DIR, 0, 0, 100, 0},
+        {MainCtl::DIRECTORY_GROUP, 0, 0, 100, 0}, {MainCtl::CHOOSE_INPUT, 100, 0, 0, 0},
+        {MainCtl::CHOOSE_OUTPUT, 100, 0, 0, 0},   {MainCtl::APPEND_LABEL, 100, 0, 0, 0},
+        {MainCtl::APPEND_TEXT, 100, 0, 0, 0},     {MainCtl::DIMENSIONS_BUTTON, 0, 100, 0, 0},
+        {MainCtl::METHOD_BUTTON, 0, 100, 0, 0},   {MainCtl::DIMENSIONS_TEXT, 0, 100, 0, 0},
+        {MainCtl::RESIZE_GROUP, 0, 100, 100, 0},  {MainCtl::METHOD_TEXT, 0, 100, 0, 0},
+        {MainCtl::QUALITY_LABEL, 0, 100, 0, 0},   {MainCtl::QUALITY_EDIT, 0, 100, 0, 0},
+        {MainCtl::QUALITY_SPIN, 0, 100, 0, 0},    {MainCtl::INFO, 0, 100, 0, 0},
+        {MainCtl::START, 0, 100, 100, 0},         {MainCtl::QUIT, 100, 100, 0, 0},
+        {MainCtl::KEEP_METADATA, 0, 100, 0, 0},
     };
     for (const auto& r : shares) layout.add(control(r[0]), r[1], r[2], r[3], r[4]);
+    registerPaneControls(SPLIT_SHARE, 100 - SPLIT_SHARE);
     layout.setMinTrackToCurrent();
     layout.setGripVisible(true);
 }
 
 void CvarnoDlg::registerPaneControls(int listShare, int previewShare) {
-    layout.add(control(1011), 0, 0, 100, listShare);
-    layout.add(control(1012), 0, listShare, 0, 0);
-    layout.add(control(1013), 100, listShare, 0, 0);
-    layout.add(control(1062), 0, listShare, 0, 0);
-    layout.add(control(1065), 100, listShare, 0, 0);
-    layout.add(control(1061), 0, listShare, 100, previewShare);
+    layout.add(control(MainCtl::IMAGE_LIST), 0, 0, 100, listShare);
+    layout.add(control(MainCtl::IMAGE_COUNT), 0, listShare, 0, 0);
+    layout.add(control(MainCtl::SCAN_MESSAGE), 100, listShare, 0, 0);
+    layout.add(control(MainCtl::PREVIEW_TOGGLE), 0, listShare, 0, 0);
+    layout.add(control(MainCtl::SPLITTER), 100, listShare, 0, 0);
+    layout.add(control(MainCtl::PREVIEW), 0, listShare, 100, previewShare);
 }
 
 void CvarnoDlg::offsetControl(QWidget* c, int dx, int dy, int dw, int dh) {
@@ -201,13 +217,15 @@ void CvarnoDlg::offsetControl(QWidget* c, int dx, int dy, int dw, int dh) {
 
 void CvarnoDlg::moveSplitter(int d) {
     if (d == 0) return;
-    offsetControl(control(1061), 0, -d, 0, d);
-    offsetControl(control(1011), 0, 0, 0, -d);
-    for (int id : {1062, 1065, 1013, 1012}) offsetControl(control(id), 0, -d, 0, 0);
+    offsetControl(control(MainCtl::PREVIEW), 0, -d, 0, d);
+    offsetControl(control(MainCtl::IMAGE_LIST), 0, 0, 0, -d);
+    for (int id :
+         {MainCtl::PREVIEW_TOGGLE, MainCtl::SPLITTER, MainCtl::SCAN_MESSAGE, MainCtl::IMAGE_COUNT})
+        offsetControl(control(id), 0, -d, 0, 0);
 }
 
 LRESULT CvarnoDlg::OnSplitterMoved(int d) {
-    const int hl = control(1011)->height(), hp = control(1061)->height();
+    const int hl = control(MainCtl::IMAGE_LIST)->height(), hp = control(MainCtl::PREVIEW)->height();
     const int g = std::max(0, height() - initialWindowRect.height());
     const int minPreview = 20 + g / 2, minList = 40 + g / 2;
     if (hp + d < minPreview)
@@ -215,41 +233,51 @@ LRESULT CvarnoDlg::OnSplitterMoved(int d) {
     else if (hl - d < minList)
         d = hl - minList;
     moveSplitter(d);
-    for (int id : {1061, 1011, 1062, 1065, 1012}) control(id)->update();
+    for (int id : {MainCtl::PREVIEW, MainCtl::IMAGE_LIST, MainCtl::PREVIEW_TOGGLE,
+                   MainCtl::SPLITTER, MainCtl::IMAGE_COUNT})
+        control(id)->update();
     return 0;
 }
 
 void CvarnoDlg::OnTogglePreview() {
-    QWidget* list = control(1011);
-    QWidget* pane = control(1061);
+    QWidget* list = control(MainCtl::IMAGE_LIST);
+    QWidget* pane = control(MainCtl::PREVIEW);
     if (previewShown) {
-        for (int id : {1061, 1011, 1062, 1065, 1013, 1012}) layout.remove(control(id));
+        for (int id : kPaneControls) layout.remove(control(id));
         pane->hide();
         const QRect L = list->geometry(), P = pane->geometry();
         const int hl = L.height(), hp = P.height();
         paneRatio = double(hp) / double(hl + hp);
         list->setGeometry(L.x(), L.y(), L.width(), hl + hp);
-        for (int id : {1062, 1065, 1013, 1012, 1061}) offsetControl(control(id), 0, hp, 0, 0);
+        for (int id : {MainCtl::PREVIEW_TOGGLE, MainCtl::SPLITTER, MainCtl::SCAN_MESSAGE,
+                       MainCtl::IMAGE_COUNT, MainCtl::PREVIEW})
+            offsetControl(control(id), 0, hp, 0, 0);
         registerPaneControls(100, 0);
-        control(1065)->setEnabled(false);
+        control(MainCtl::SPLITTER)->setEnabled(false);
         previewShown = false;
-        control(1062)->setToolTip(QStringLiteral("Show the preview"));
-        control(1062)->findChild<CButtonGlyph*>()->setShape(CButtonGlyph::CHEVRON_UP);
+        control(MainCtl::PREVIEW_TOGGLE)->setToolTip(QStringLiteral("Show the preview"));
+        control(MainCtl::PREVIEW_TOGGLE)
+            ->findChild<CButtonGlyph*>()
+            ->setShape(CButtonGlyph::CHEVRON_UP);
     } else {
-        for (int id : {1011, 1061, 1062, 1065, 1013, 1012}) layout.remove(control(id));
+        for (int id : kPaneControls) layout.remove(control(id));
         const QRect L = list->geometry(), P = pane->geometry();
         const int f = int(L.height() * paneRatio);
         list->setGeometry(L.x(), L.y(), L.width(), L.height() - f);
-        for (int id : {1062, 1065, 1013, 1012}) offsetControl(control(id), 0, -f, 0, 0);
+        for (int id : {MainCtl::PREVIEW_TOGGLE, MainCtl::SPLITTER, MainCtl::SCAN_MESSAGE,
+                       MainCtl::IMAGE_COUNT})
+            offsetControl(control(id), 0, -f, 0, 0);
         pane->setGeometry(P.x(), P.y() - f, P.width(), f);
         registerPaneControls(SPLIT_SHARE, 100 - SPLIT_SHARE);
         pane->show();
-        control(1065)->setEnabled(true);
+        control(MainCtl::SPLITTER)->setEnabled(true);
         previewShown = true;
-        control(1062)->setToolTip(QStringLiteral("Hide the preview"));
-        control(1062)->findChild<CButtonGlyph*>()->setShape(CButtonGlyph::CHEVRON_DOWN);
+        control(MainCtl::PREVIEW_TOGGLE)->setToolTip(QStringLiteral("Hide the preview"));
+        control(MainCtl::PREVIEW_TOGGLE)
+            ->findChild<CButtonGlyph*>()
+            ->setShape(CButtonGlyph::CHEVRON_DOWN);
     }
-    control(1012)->update();
+    control(MainCtl::IMAGE_COUNT)->update();
 }
 
 void CvarnoDlg::stopWorker(CMyThread& thread) {
@@ -275,10 +303,11 @@ void CvarnoDlg::rescanImages() {
     model_->setRows({});
     images.clear();
     preview()->clear();  // no row is selected in the new list
-    controlAs<QLabel>(1013)->setText(QString::fromLatin1(SCANNING_TEXT));
-    controlAs<QLabel>(1013)->repaint();
+    controlAs<QLabel>(MainCtl::SCAN_MESSAGE)->setText(QString::fromLatin1(SCANNING_TEXT));
+    controlAs<QLabel>(MainCtl::SCAN_MESSAGE)->repaint();
     std::vector<CScanProblem> unreadable;
-    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(1008)->isChecked(), &unreadable, &inputFolders_);
+    images = scanImages(job.inputDirectory, controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked(),
+                        &unreadable, &inputFolders_);
     std::vector<QString> paths, tips;
     paths.reserve(images.size());
     tips.reserve(images.size());
@@ -287,40 +316,42 @@ void CvarnoDlg::rescanImages() {
         tips.push_back(fromPath(image.fullPath));
     }
     model_->setRows(std::move(paths), std::move(tips));
-    controlAs<QLabel>(1013)->clear();
-    controlAs<QLabel>(1012)->setText(QString::fromStdString(imageCountText(images.size())));
+    controlAs<QLabel>(MainCtl::SCAN_MESSAGE)->clear();
+    controlAs<QLabel>(MainCtl::IMAGE_COUNT)
+        ->setText(QString::fromStdString(imageCountText(images.size())));
     if (!unreadable.empty()) {
         // A folder left out must not pass for an empty one.
         const std::string count = std::to_string(unreadable.size());
-        controlAs<QLabel>(1013)->setText(QString::fromStdString(count + (unreadable.size() == 1 ? " folder" : " folders") +
-                                                                " could not be read"));
+        controlAs<QLabel>(MainCtl::SCAN_MESSAGE)
+            ->setText(QString::fromStdString(
+                count + (unreadable.size() == 1 ? " folder" : " folders") + " could not be read"));
         platform::messageBox("These folders could not be read; their images are not listed:\n" +
                              unreadableFoldersText(unreadable));
     }
 }
 
 void CvarnoDlg::OnChooseInputDirectory() {
-    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
-    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    job.inputDirectory = toPath(controlAs<QLineEdit>(MainCtl::INPUT_DIR)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->text());
     CFolderDialog chooser("Select the image directory to resample : ", job.inputDirectory, this);
     if (chooser.DoModal() != IDOK) return;
     job.inputDirectory = chooser.selectedPath;
     // The same folder under another spelling (a link, a trailing '/') counts as the same.
     if (sameDirectory(job.inputDirectory, job.outputDirectory)) {
         platform::messageBox(SAME_INPUT_TEXT);
-        controlAs<QLineEdit>(1004)->clear();
+        controlAs<QLineEdit>(MainCtl::INPUT_DIR)->clear();
         job.inputDirectory.clear();
         return;
     }
-    controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
+    controlAs<QLineEdit>(MainCtl::INPUT_DIR)->setText(fromPath(job.inputDirectory));
     stopWorker(analysisThread);
     rescanImages();
     analysisThread.start(static_cast<CAnalysingOwner*>(this));
 }
 
 void CvarnoDlg::OnChooseOutputDirectory() {
-    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
-    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    job.inputDirectory = toPath(controlAs<QLineEdit>(MainCtl::INPUT_DIR)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->text());
     CFolderDialog chooser("Select the image directory to store rsulting images : ", job.outputDirectory, this);
     if (chooser.DoModal() != IDOK) return;
     job.outputDirectory = chooser.selectedPath;
@@ -328,7 +359,7 @@ void CvarnoDlg::OnChooseOutputDirectory() {
         platform::messageBox(SAME_OUTPUT_TEXT);
         job.outputDirectory.clear();
     }
-    controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
+    controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->setText(fromPath(job.outputDirectory));
 }
 
 void CvarnoDlg::OnRecursiveSearchClicked() {
@@ -338,7 +369,7 @@ void CvarnoDlg::OnRecursiveSearchClicked() {
 }
 
 void CvarnoDlg::OnAppendTextKillFocus() {
-    auto* edit = controlAs<QLineEdit>(1051);
+    auto* edit = controlAs<QLineEdit>(MainCtl::APPEND_TEXT);
     const std::string text = toPath(edit->text());
     if (text.empty() || isValidAppendText(text)) return;
     checkingField_ = true;
@@ -351,25 +382,27 @@ void CvarnoDlg::OnJpegQualityKillFocus() {
     CUpDown* spin = qualitySpin();
     job.jpegQuality = spin->getPos32();
     checkingField_ = true;
-    if (job.jpegQuality < 1) {
+    if (job.jpegQuality < MIN_QUALITY) {
         platform::messageBox(QUALITY_TEXT);
-        spin->setPos(1);
-        job.jpegQuality = 1;
+        spin->setPos(MIN_QUALITY);
+        job.jpegQuality = MIN_QUALITY;
     }
-    if (job.jpegQuality > 100) {
+    if (job.jpegQuality > MAX_QUALITY) {
         platform::messageBox(QUALITY_TEXT);
-        spin->setPos(100);
-        job.jpegQuality = 100;
+        spin->setPos(MAX_QUALITY);
+        job.jpegQuality = MAX_QUALITY;
     }
     checkingField_ = false;
 }
 
 bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == control(1090) && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == control(MainCtl::RECURSIVE_LABEL) &&
+        event->type() == QEvent::MouseButtonRelease) {
         // The label is the check box's text: a click on it toggles the box.
-        auto* box = controlAs<QCheckBox>(1008);
+        auto* box = controlAs<QCheckBox>(MainCtl::RECURSIVE);
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && box->isEnabled() && control(1090)->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && box->isEnabled() &&
+            control(MainCtl::RECURSIVE_LABEL)->rect().contains(mouse->position().toPoint()))
             box->click();
         return true;
     }
@@ -382,8 +415,8 @@ bool CvarnoDlg::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::FocusOut && !ending_ && !checkingField_) {
-        if (watched == control(1051)) OnAppendTextKillFocus();
-        if (watched == control(1056)) OnJpegQualityKillFocus();
+        if (watched == control(MainCtl::APPEND_TEXT)) OnAppendTextKillFocus();
+        if (watched == control(MainCtl::QUALITY_EDIT)) OnJpegQualityKillFocus();
     }
     return CTemplateDialog::eventFilter(watched, event);
 }
@@ -395,7 +428,8 @@ void CvarnoDlg::OnResizeDimensions() {
     if (runModal(dialog) != QDialog::Accepted) return;
     job.resize = dialog.getData();
     job.shrinkOnly = dialog.shrinkOnly();
-    controlAs<QLabel>(1042)->setText(QString::fromStdString(job.resize.make_description()));
+    controlAs<QLabel>(MainCtl::DIMENSIONS_TEXT)
+        ->setText(QString::fromStdString(job.resize.make_description()));
     recomputeNewSizes();
 }
 
@@ -463,7 +497,8 @@ void CvarnoDlg::OnResizeMethod() {
     if (wasRunning) stopWorker(analysisThread);
     if (runModal(dialog) == QDialog::Accepted) {
         job.method = dialog.getMethod();
-        controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
+        controlAs<QLabel>(MainCtl::METHOD_TEXT)
+            ->setText(QString::fromStdString(methodDescription(job.method)));
     }
     if (wasRunning) analysisThread.start(static_cast<CAnalysingOwner*>(this));
 }
@@ -474,8 +509,8 @@ void CvarnoDlg::OnInfo() {
 }
 
 void CvarnoDlg::OnStartProcessing() {
-    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
-    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
+    job.inputDirectory = toPath(controlAs<QLineEdit>(MainCtl::INPUT_DIR)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->text());
     if (job.inputDirectory.empty()) return platform::messageBox(NO_INPUT_TEXT);
     if (job.outputDirectory.empty()) return platform::messageBox(NO_OUTPUT_TEXT);
     if (images.empty()) return platform::messageBox(NO_IMAGE_TEXT);
@@ -485,13 +520,14 @@ void CvarnoDlg::OnStartProcessing() {
     OnJpegQualityKillFocus();
     // The append field may still hold the focus (a mnemonic starts the run): check it here
     // too, so no text that could climb out of the output folder reaches the run.
-    const qsizetype before = controlAs<QLineEdit>(1051)->text().size();
+    const qsizetype before = controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->text().size();
     OnAppendTextKillFocus();
-    if (controlAs<QLineEdit>(1051)->text().size() != before) return;
-    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    if (controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->text().size() != before) return;
+    job.textToAppend = toPath(controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->text());
     // Inside the input tree also through a link or a bind mount that the scan followed.
-    if (controlAs<QCheckBox>(1008)->isChecked() &&
-        (directoryWithin(job.outputDirectory, job.inputDirectory) || outputInsideInput(job, &inputFolders_)) &&
+    if (controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked() &&
+        (directoryWithin(job.outputDirectory, job.inputDirectory) ||
+         outputInsideInput(job, &inputFolders_)) &&
         !platform::askYesNo(OUTPUT_INSIDE_INPUT_QUESTION))
         return;
 
@@ -527,14 +563,14 @@ void CvarnoDlg::reportNotWritten(const std::vector<CImageOutcome>& outcomes) {
 
 bool CvarnoDlg::readQualityFromEdit() {
     bool ok = false;
-    const int value = controlAs<QLineEdit>(1056)->text().trimmed().toInt(&ok);
+    const int value = controlAs<QLineEdit>(MainCtl::QUALITY_EDIT)->text().trimmed().toInt(&ok);
     if (!ok) {
         platform::messageBox("Please enter an integer.");
-        control(1056)->setFocus();
+        control(MainCtl::QUALITY_EDIT)->setFocus();
         return false;
     }
     job.jpegQuality = value;
-    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    job.textToAppend = toPath(controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->text());
     return true;
 }
 
@@ -551,24 +587,25 @@ void CvarnoDlg::loadSettings() {
     }
     job = stored.job;
     preview()->setUpright(job.applyOrientation);
-    controlAs<QLineEdit>(1004)->setText(fromPath(job.inputDirectory));
-    controlAs<QLineEdit>(1005)->setText(fromPath(job.outputDirectory));
-    controlAs<QCheckBox>(1008)->setChecked(stored.recursiveCheck != 0);
-    controlAs<QLineEdit>(1051)->setText(fromPath(job.textToAppend));
+    controlAs<QLineEdit>(MainCtl::INPUT_DIR)->setText(fromPath(job.inputDirectory));
+    controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->setText(fromPath(job.outputDirectory));
+    controlAs<QCheckBox>(MainCtl::RECURSIVE)->setChecked(stored.recursiveCheck != 0);
+    controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->setText(fromPath(job.textToAppend));
     qualitySpin()->setPos(job.jpegQuality & 0xFFFF);
-    controlAs<QLabel>(1045)->setText(QString::fromStdString(methodDescription(job.method)));
-    controlAs<QCheckBox>(1091)->setChecked(job.metadata == MetadataMode::All);
+    controlAs<QLabel>(MainCtl::METHOD_TEXT)
+        ->setText(QString::fromStdString(methodDescription(job.method)));
+    controlAs<QCheckBox>(MainCtl::KEEP_METADATA)->setChecked(job.metadata == MetadataMode::All);
     if (!notice.empty()) platform::messageBox(notice);
 }
 
 void CvarnoDlg::saveSettings() {
     readQualityFromEdit();  // its outcome does not stop the save
-    job.inputDirectory = toPath(controlAs<QLineEdit>(1004)->text());
-    job.outputDirectory = toPath(controlAs<QLineEdit>(1005)->text());
-    job.textToAppend = toPath(controlAs<QLineEdit>(1051)->text());
+    job.inputDirectory = toPath(controlAs<QLineEdit>(MainCtl::INPUT_DIR)->text());
+    job.outputDirectory = toPath(controlAs<QLineEdit>(MainCtl::OUTPUT_DIR)->text());
+    job.textToAppend = toPath(controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->text());
     CStoredSettings stored;
     stored.job = job;
-    stored.recursiveCheck = controlAs<QCheckBox>(1008)->isChecked() ? 1 : 0;
+    stored.recursiveCheck = controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked() ? 1 : 0;
     ::saveSettings(stored);
 }
 

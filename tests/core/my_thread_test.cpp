@@ -8,11 +8,13 @@
 
 namespace {
 
-// Works in 1 ms steps until asked to stop, then returns how many steps it made.
+// Works in 1 ms steps until asked to stop, then returns 42; raises *ended, when given, as
+// its run ends.
 class CountingThread : public CMyThread {
 public:
     ~CountingThread() override { finish(); }
     std::atomic<int> steps{0};
+    std::atomic<bool>* ended = nullptr;
 
 protected:
     int run() override {
@@ -20,6 +22,7 @@ protected:
             ++steps;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (ended) *ended = true;
         return 42;
     }
 };
@@ -65,11 +68,16 @@ TEST(MyThread, RestartsAfterAStopAndCallsTheWaitHook) {
     EXPECT_GT(thread.steps, 0);
 }
 
+// The destructor stops a run under way and waits for it: once it returns, the run has
+// ended (a worker left going would use the freed object; one never stopped would hang).
 TEST(MyThread, DestroyingARunningThreadStopsIt) {
+    std::atomic<bool> ended{false};
     auto thread = std::make_unique<CountingThread>();
+    thread->ended = &ended;
     thread->start(nullptr);
-    thread.reset();  // must neither hang nor crash
-    SUCCEED();
+    while (thread->steps == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.reset();
+    EXPECT_TRUE(ended) << "the destructor returned while the run went on";
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(Orientation, EveryPixelLandsWhereExifSays) {
         // The source is never changed.
         EXPECT_TRUE(std::equal(before.begin(), before.end(), FreeImage_GetBits(stored.get())));
     }
-    EXPECT_EQ(applyOrientation(nullptr, 6), nullptr);
+    EXPECT_FALSE(applyOrientation(nullptr, 6));
 }
 
 // Turning the small result instead of the full source: the same picture, within one

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "resample/bitmap_ptr.h"
 #include "resample/fast_engine.h"
 #include "resample/rescale.h"
 #include "resample/resize_engine.h"
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 8;
     size -= 8;
 
-    FIBITMAP* src = FreeImage_AllocateT(layout.type, int(sw), int(sh), layout.bpp);
-    if (!src) return 0;
+    const BitmapPtr owner(FreeImage_AllocateT(layout.type, int(sw), int(sh), layout.bpp));
+    if (!owner) return 0;
+    FIBITMAP* src = owner.get();
     const unsigned line = FreeImage_GetLine(src);
     size_t at = 0;
     for (unsigned y = 0; y < sh; ++y) {
@@ -50,16 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto filter = makeFilter(code, p, q);
     CResizeEngine reference(filter.get());
     CFastResizeEngine fast(filter.get(), threads);
-    FIBITMAP* a = reference.resample(src, dw, dh);
-    FIBITMAP* b = fast.resample(src, dw, dh);
+    const BitmapPtr a(reference.resample(src, dw, dh));
+    const BitmapPtr b(fast.resample(src, dw, dh));
     if (!a != !b) __builtin_trap();
     if (a) {
         for (unsigned y = 0; y < dh; ++y)
-            if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), FreeImage_GetLine(a)))
+            if (std::memcmp(FreeImage_GetScanLine(a.get(), int(y)), FreeImage_GetScanLine(b.get(), int(y)),
+                            FreeImage_GetLine(a.get())))
                 __builtin_trap();
-        FreeImage_Unload(a);
-        FreeImage_Unload(b);
     }
-    FreeImage_Unload(src);
     return 0;
 }

@@ -17,7 +17,6 @@ TEST(EnumerateDirectory, NameOrderHiddenAndDirectories) {
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a.jpg", "A2.jpg", "B.jpg", "b.jpg", "sub"}));
     EXPECT_TRUE(entries[0].hidden);
     EXPECT_FALSE(entries[1].hidden);
-    EXPECT_EQ(entries[1].size, 5u);
     EXPECT_TRUE(entries[5].isDirectory);
     EXPECT_FALSE(entries[1].isDirectory);
     EXPECT_GT(entries[1].writeTime, 0);

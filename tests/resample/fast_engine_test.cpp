@@ -1,10 +1,16 @@
 // The fast engine against the reference, byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <thread>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <random>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "resample/fast_engine.h"
 #include "resample/rescale.h"
@@ -120,6 +126,46 @@ TEST(FastEngine, ThreadSetting) {
         setResamplerThreads(0);
     }
     EXPECT_EQ(resamplerThreads(), cores);
+}
+
+// The address space the process has mapped, in bytes; 0 when unknown.
+rlim_t mappedBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+// A process that can start no more threads (here no address space is left for a thread's
+// stack) still resamples, on the calling thread, to the same bytes, instead of ending in
+// std::terminate. Run in a child, since the limit cannot be lifted again.
+TEST(FastEngine, ThreadsThatCannotStartLeaveTheirLinesToTheCaller) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own mappings do not fit under the limit";
+#endif
+    const Bitmap src = noiseBitmap(FIT_BITMAP, 300, 200, 24, 5);
+    const auto filter = makeFilter(4);
+    const Bitmap expected(CResizeEngine(filter.get()).resample(src.get(), 120, 90));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlim_t room = mappedBytes() + 4 * 1024 * 1024;  // far less than a thread's stack
+        const rlimit limit{room, room};
+        if (room == 4 * 1024 * 1024 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        try {
+            std::thread([] {}).join();
+            _exit(2);  // threads still start: nothing to show
+        } catch (const std::system_error&) {
+        }
+        CFastResizeEngine fast(filter.get(), 4);
+        const Bitmap got(fast.resample(src.get(), 120, 90));
+        _exit(got && samePixels(expected.get(), got.get()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) >= 2) GTEST_SKIP() << "no limit that stops a thread could be set";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the result differs from the reference";
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
         dlg.setData(r);
         dlg.show();
     }
-    void choose(int type) { dlg.radioGroup(1035)->button(type)->click(); }
+    void choose(int type) { dlg.radioGroup(DimensionsCtl::ISO_RATIO)->button(type)->click(); }
     void type(int id, const QString& text) { dlg.controlAs<QLineEdit>(id)->setText(text); }
     void ok() { dlg.controlAs<QPushButton>(IDOK)->click(); }
 
@@ -49,11 +49,15 @@ protected:
 TEST_F(Dimensions, OpensOnAnUndefinedGeometry) {
     open();
     saveScreenshot(&dlg, "dimensions");
-    EXPECT_TRUE(dlg.controlAs<QRadioButton>(1035)->isChecked());
-    EXPECT_EQ(dlg.controlAs<QLineEdit>(1039)->text(), "100");
-    for (int id : {1040, 1042, 1041, 1043, 1046, 1044, 1047, 1048}) EXPECT_FALSE(dlg.control(id)->isEnabled()) << id;
-    EXPECT_TRUE(dlg.control(1039)->isEnabled());
-    for (int id : {1041, 1048}) {
+    EXPECT_TRUE(dlg.controlAs<QRadioButton>(DimensionsCtl::ISO_RATIO)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(DimensionsCtl::ISO_RATIO_PERCENT)->text(), "100");
+    for (int id :
+         {DimensionsCtl::ISO_WIDTH, DimensionsCtl::ISO_HEIGHT, DimensionsCtl::ISO_STD_LIST,
+          DimensionsCtl::ANI_RATIO_W_PERCENT, DimensionsCtl::ANI_RATIO_H_PERCENT,
+          DimensionsCtl::ANI_WIDTH, DimensionsCtl::ANI_HEIGHT, DimensionsCtl::ANI_STD_LIST})
+        EXPECT_FALSE(dlg.control(id)->isEnabled()) << id;
+    EXPECT_TRUE(dlg.control(DimensionsCtl::ISO_RATIO_PERCENT)->isEnabled());
+    for (int id : {DimensionsCtl::ISO_STD_LIST, DimensionsCtl::ANI_STD_LIST}) {
         auto* combo = dlg.controlAs<QComboBox>(id);
         EXPECT_EQ(combo->currentIndex(), 3);
         EXPECT_EQ(combo->currentText(), "  1024 x 768");
@@ -61,9 +65,9 @@ TEST_F(Dimensions, OpensOnAnUndefinedGeometry) {
         EXPECT_EQ(combo->itemText(5), "  1600 x 1200");
     }
     choose(5);
-    EXPECT_FALSE(dlg.control(1039)->isEnabled());
-    EXPECT_TRUE(dlg.control(1044)->isEnabled());
-    EXPECT_TRUE(dlg.control(1047)->isEnabled());
+    EXPECT_FALSE(dlg.control(DimensionsCtl::ISO_RATIO_PERCENT)->isEnabled());
+    EXPECT_TRUE(dlg.control(DimensionsCtl::ANI_WIDTH)->isEnabled());
+    EXPECT_TRUE(dlg.control(DimensionsCtl::ANI_HEIGHT)->isEnabled());
 }
 
 TEST_F(Dimensions, BoundsAreInclusive) {
@@ -73,18 +77,28 @@ TEST_F(Dimensions, BoundsAreInclusive) {
         const char* refusal;  // null: accepted
     };
     const Case cases[] = {
-        {0, 1039, "0.1", nullptr},    {0, 1039, "1000", nullptr},
-        {0, 1039, "0.09", "For ratio, floating value between 0.1 et 1000 % required"}, {0, 1039, "1000.5", "For ratio, floating value between 0.1 et 1000 % required"},
-        {1, 1040, "10000", nullptr},  {1, 1040, "0", "For fixed width, integer value between 1 et 10000 required"},
-        {1, 1040, "10001", "For fixed width, integer value between 1 et 10000 required"},
-        {2, 1042, "0", "For fixed heigh, integer value between 1 et 10000 required"},
-        {5, 1047, "0", "For custom size height must be integer value between 1 et 10000 required"},
+        {0, DimensionsCtl::ISO_RATIO_PERCENT, "0.1", nullptr},
+        {0, DimensionsCtl::ISO_RATIO_PERCENT, "1000", nullptr},
+        {0, DimensionsCtl::ISO_RATIO_PERCENT, "0.09",
+         "For ratio, floating value between 0.1 et 1000 % required"},
+        {0, DimensionsCtl::ISO_RATIO_PERCENT, "1000.5",
+         "For ratio, floating value between 0.1 et 1000 % required"},
+        {1, DimensionsCtl::ISO_WIDTH, "10000", nullptr},
+        {1, DimensionsCtl::ISO_WIDTH, "0",
+         "For fixed width, integer value between 1 et 10000 required"},
+        {1, DimensionsCtl::ISO_WIDTH, "10001",
+         "For fixed width, integer value between 1 et 10000 required"},
+        {2, DimensionsCtl::ISO_HEIGHT, "0",
+         "For fixed heigh, integer value between 1 et 10000 required"},
+        {5, DimensionsCtl::ANI_HEIGHT, "0",
+         "For custom size height must be integer value between 1 et 10000 required"},
     };
     for (const Case& c : cases) {
         CSizeOptionsDlg d;
         d.show();
-        d.radioGroup(1035)->button(c.type)->click();
-        for (int id : {1044, 1047}) d.controlAs<QLineEdit>(id)->setText("10");
+        d.radioGroup(DimensionsCtl::ISO_RATIO)->button(c.type)->click();
+        for (int id : {DimensionsCtl::ANI_WIDTH, DimensionsCtl::ANI_HEIGHT})
+            d.controlAs<QLineEdit>(id)->setText("10");
         d.controlAs<QLineEdit>(c.field)->setText(c.text);
         boxes.clear();
         d.controlAs<QPushButton>(IDOK)->click();
@@ -102,8 +116,8 @@ TEST_F(Dimensions, BoundsAreInclusive) {
 TEST_F(Dimensions, TwoBadRatiosGiveOneMessage) {
     open();
     choose(4);
-    type(1043, "0");
-    type(1046, "5000");
+    type(DimensionsCtl::ANI_RATIO_W_PERCENT, "0");
+    type(DimensionsCtl::ANI_RATIO_H_PERCENT, "5000");
     ok();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"For ratio, floating value between 0.1 et 1000 % required"});
     EXPECT_TRUE(dlg.isVisible());
@@ -111,23 +125,23 @@ TEST_F(Dimensions, TwoBadRatiosGiveOneMessage) {
 
 TEST_F(Dimensions, UnparsableTextEvenInADisabledFieldBlocksOk) {
     open();
-    type(1044, "abc");  // custom width, disabled while the ratio is chosen
+    type(DimensionsCtl::ANI_WIDTH, "abc");  // custom width, disabled while the ratio is chosen
     ok();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please enter an integer."});
     EXPECT_TRUE(dlg.isVisible());
     boxes.clear();
-    type(1044, "12");
-    type(1043, "1,5");
+    type(DimensionsCtl::ANI_WIDTH, "12");
+    type(DimensionsCtl::ANI_RATIO_W_PERCENT, "1,5");
     ok();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Please enter a number."});
 }
 
 TEST_F(Dimensions, OkGivesTheChosenTypeAndKeepsEveryField) {
     open();
-    type(1039, "37.5");
+    type(DimensionsCtl::ISO_RATIO_PERCENT, "37.5");
     choose(1);
-    type(1040, "800");
-    dlg.controlAs<QComboBox>(1048)->setCurrentText("   800 x 600");
+    type(DimensionsCtl::ISO_WIDTH, "800");
+    dlg.controlAs<QComboBox>(DimensionsCtl::ANI_STD_LIST)->setCurrentText("   800 x 600");
     ok();
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     const CResizeObj r = dlg.getData();
@@ -141,9 +155,9 @@ TEST_F(Dimensions, ReopensWithTheStoredGeometry) {
     CResizeObj r;
     r.setAniRatio(0.5, 1.25);
     open(r);
-    EXPECT_TRUE(dlg.radioGroup(1035)->button(4)->isChecked());
-    EXPECT_EQ(dlg.controlAs<QLineEdit>(1043)->text(), "50");
-    EXPECT_EQ(dlg.controlAs<QLineEdit>(1046)->text(), "125");
+    EXPECT_TRUE(dlg.radioGroup(DimensionsCtl::ISO_RATIO)->button(4)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(DimensionsCtl::ANI_RATIO_W_PERCENT)->text(), "50");
+    EXPECT_EQ(dlg.controlAs<QLineEdit>(DimensionsCtl::ANI_RATIO_H_PERCENT)->text(), "125");
 }
 
 TEST_F(Dimensions, InvalidStoredTypeOpensWithNothingChosen) {
@@ -152,8 +166,13 @@ TEST_F(Dimensions, InvalidStoredTypeOpensWithNothingChosen) {
     dlg.selectedType = 9;
     dlg.show();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Error mon quiqui"});
-    EXPECT_EQ(dlg.radioGroup(1035)->checkedId(), -1);
-    for (int id : {1039, 1040, 1042, 1041, 1043, 1046, 1044, 1047, 1048}) EXPECT_FALSE(dlg.control(id)->isEnabled());
+    EXPECT_EQ(dlg.radioGroup(DimensionsCtl::ISO_RATIO)->checkedId(), -1);
+    for (int id :
+         {DimensionsCtl::ISO_RATIO_PERCENT, DimensionsCtl::ISO_WIDTH, DimensionsCtl::ISO_HEIGHT,
+          DimensionsCtl::ISO_STD_LIST, DimensionsCtl::ANI_RATIO_W_PERCENT,
+          DimensionsCtl::ANI_RATIO_H_PERCENT, DimensionsCtl::ANI_WIDTH, DimensionsCtl::ANI_HEIGHT,
+          DimensionsCtl::ANI_STD_LIST})
+        EXPECT_FALSE(dlg.control(id)->isEnabled());
     ok();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     boxes.clear();
@@ -183,10 +202,10 @@ TEST(ProcessDialog, FollowsARealRunAndClosesItself) {
     dlg.show();
     EXPECT_EQ(dlg.progressPosition(), 0);
     std::vector<int> positions;
-    QObject::connect(dlg.controlAs<QProgressBar>(1047), &QProgressBar::valueChanged,
-                     [&](int v) { positions.push_back(v); });
-    EXPECT_EQ(dlg.controlAs<QLabel>(1095)->text(), "Method : Bicubic");
-    EXPECT_EQ(dlg.controlAs<QLabel>(1048)->text(), "Processing ...\n");
+    QObject::connect(dlg.controlAs<QProgressBar>(ProcessingCtl::PROGRESS),
+                     &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
+    EXPECT_EQ(dlg.controlAs<QLabel>(ProcessingCtl::METHOD_LINE)->text(), "Method : Bicubic");
+    EXPECT_EQ(dlg.controlAs<QLabel>(ProcessingCtl::FILE_LINE)->text(), "Processing ...\n");
     saveScreenshot(&dlg, "processing");
     owner.window = dlg.messageTarget();
     CProcessingThread thread;
@@ -194,7 +213,8 @@ TEST(ProcessDialog, FollowsARealRunAndClosesItself) {
     EXPECT_TRUE(waitUntil([&] { return !dlg.isVisible(); }));
     EXPECT_EQ(thread.stopAndWait(), 0);
     EXPECT_EQ(positions, (std::vector<int>{333, 667, 1000}));
-    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->text(), "Original image dimensions are 64 x 48 - New dimensions are : 32 x 24");
+    EXPECT_EQ(dlg.controlAs<QLabel>(ProcessingCtl::SIZES_LINE)->text(),
+              "Original image dimensions are 64 x 48 - New dimensions are : 32 x 24");
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
@@ -208,12 +228,12 @@ TEST(ProcessDialog, EscapeAndCloseBoxLeaveItOpenStopClosesIt) {
     const double over = 1.7;
     dlg.handleMessage(platform::WM_PROCESS_PROGRESS, platform::WPARAM(&over), 0);
     EXPECT_EQ(dlg.progressPosition(), 1000);
-    dlg.controlAs<QPushButton>(1049)->click();
+    dlg.controlAs<QPushButton>(ProcessingCtl::STOP)->click();
     EXPECT_FALSE(dlg.isVisible());
     // The closed window answers no more: a late send returns at once.
     const std::string line = "late";
     std::thread([&] { dlg.messageTarget()->send(platform::WM_PROCESS_FILE, platform::WPARAM(&line), 0); }).join();
-    EXPECT_NE(dlg.controlAs<QLabel>(1048)->text(), "late");
+    EXPECT_NE(dlg.controlAs<QLabel>(ProcessingCtl::FILE_LINE)->text(), "late");
 }
 
 TEST(ProcessDialog, DeepPathsWrapIntoTwoLinesAndKeepTheFileName) {
@@ -226,7 +246,7 @@ TEST(ProcessDialog, DeepPathsWrapIntoTwoLinesAndKeepTheFileName) {
     dlg.handleMessage(platform::WM_PROCESS_FILE, platform::WPARAM(&deep), 0);
     dlg.handleMessage(platform::WM_PROCESS_SIZES, platform::WPARAM(&shortLine), 0);
     saveScreenshot(&dlg, "processing-deep-path");
-    auto* line = dlg.controlAs<QLabel>(1048);
+    auto* line = dlg.controlAs<QLabel>(ProcessingCtl::FILE_LINE);
     const QStringList rows = line->text().split(u'\n');
     ASSERT_EQ(rows.size(), 2) << line->text().toStdString();
     const QFontMetrics metrics(line->font());
@@ -235,10 +255,12 @@ TEST(ProcessDialog, DeepPathsWrapIntoTwoLinesAndKeepTheFileName) {
     EXPECT_TRUE(rows[1].endsWith("/IMG_20240703_0042.jpg")) << rows[1].toStdString();
     EXPECT_TRUE(rows[1].contains(QChar(0x2026))) << "the middle is elided";
     EXPECT_GE(line->height(), 2 * metrics.height() - 1) << "the place has room for both lines, within a pixel";
-    EXPECT_EQ(dlg.lineText(1048), QString::fromStdString(deep));
+    EXPECT_EQ(dlg.lineText(ProcessingCtl::FILE_LINE), QString::fromStdString(deep));
     EXPECT_EQ(line->toolTip(), QString::fromStdString(deep));
-    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->text(), QString::fromStdString(shortLine)) << "a line that fits stays whole";
-    EXPECT_EQ(dlg.controlAs<QLabel>(1051)->toolTip(), "");
+    EXPECT_EQ(dlg.controlAs<QLabel>(ProcessingCtl::SIZES_LINE)->text(),
+              QString::fromStdString(shortLine))
+        << "a line that fits stays whole";
+    EXPECT_EQ(dlg.controlAs<QLabel>(ProcessingCtl::SIZES_LINE)->toolTip(), "");
 }
 
 TEST(ProcessDialog, FitIntoLines) {
@@ -345,7 +367,7 @@ protected:
         dlg.resize.setIsoRatio(0.5);
     }
     void check(bool on) {
-        auto* box = dlg.controlAs<QCheckBox>(1086);
+        auto* box = dlg.controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW);
         if (box->isChecked() != on) box->click();
     }
     bool idle() { return waitUntil([&] { return !dlg.computing(); }, 20000); }
@@ -362,12 +384,12 @@ TEST_F(Methods, StartsOnTheSelectedImageUnresampled) {
     dlg.show();
     ASSERT_TRUE(idle());
     saveScreenshot(&dlg, "methods");
-    EXPECT_TRUE(dlg.radioGroup(1066)->button(4)->isChecked());
-    EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->currentIndex(), 1);
-    EXPECT_EQ(dlg.controlAs<QComboBox>(1083)->itemText(0), "/a.jpg");
+    EXPECT_TRUE(dlg.radioGroup(MethodsCtl::NEAREST)->button(4)->isChecked());
+    EXPECT_EQ(dlg.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->currentIndex(), 1);
+    EXPECT_EQ(dlg.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->itemText(0), "/a.jpg");
     EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
     EXPECT_EQ(dlg.loadedImage->getWidth(), 30u);
-    EXPECT_FALSE(dlg.controlAs<QCheckBox>(1086)->isChecked());
+    EXPECT_FALSE(dlg.controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->isChecked());
     EXPECT_EQ(dlg.preview()->displayMode(), CImagePreview::ACTUAL_SIZE);
 }
 
@@ -378,7 +400,7 @@ TEST_F(Methods, StartIndexOutOfRangeShowsTheFirstImage) {
         d.setStartIndex(start);
         d.show();
         ASSERT_TRUE(waitUntil([&] { return !d.computing(); }));
-        EXPECT_EQ(d.controlAs<QComboBox>(1083)->currentIndex(), 0) << start;
+        EXPECT_EQ(d.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->currentIndex(), 0) << start;
         EXPECT_EQ(d.loadedImage->getWidth(), 60u) << start;
     }
 }
@@ -386,7 +408,9 @@ TEST_F(Methods, StartIndexOutOfRangeShowsTheFirstImage) {
 TEST_F(Methods, ResizePreviewResamplesWithTheClickedMethod) {
     dlg.show();
     ASSERT_TRUE(idle());
-    dlg.radioGroup(1066)->button(5)->click();  // not checked yet: nothing on screen changes
+    dlg.radioGroup(MethodsCtl::NEAREST)
+        ->button(5)
+        ->click();  // not checked yet: nothing on screen changes
     EXPECT_FALSE(dlg.computing());
     EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
     check(true);
@@ -396,15 +420,15 @@ TEST_F(Methods, ResizePreviewResamplesWithTheClickedMethod) {
     EXPECT_EQ(dlg.resampledImage.getHeight(), 20u);
     Bitmap expected(resampleWithMethod(*dlg.loadedImage, 30, 20, 5));
     EXPECT_TRUE(samePixels(expected.get(), dlg.resampledImage));
-    dlg.radioGroup(1066)->button(0)->click();
+    dlg.radioGroup(MethodsCtl::NEAREST)->button(0)->click();
     ASSERT_TRUE(idle());
     Bitmap nearest(resampleWithMethod(*dlg.loadedImage, 30, 20, 0));
     EXPECT_TRUE(samePixels(nearest.get(), dlg.resampledImage));
-    dlg.controlAs<QComboBox>(1083)->setCurrentIndex(1);
-    emit dlg.controlAs<QComboBox>(1083)->activated(1);
+    dlg.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->setCurrentIndex(1);
+    emit dlg.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->activated(1);
     ASSERT_TRUE(idle());
     EXPECT_EQ(dlg.resampledImage.getWidth(), 15u) << "the new image is resampled at once";
-    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "");
+    EXPECT_EQ(dlg.controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->text(), "");
     EXPECT_EQ(dlg.preview()->note(), "");
     check(false);
     EXPECT_EQ(dlg.preview()->shownImage(), dlg.loadedImage.get());
@@ -423,18 +447,19 @@ TEST_F(Methods, ResamplingRunsOffTheWindowAndOnlyTheLastClickCounts) {
     ASSERT_TRUE(idle());
     check(true);
     EXPECT_TRUE(dlg.computing()) << "the click returns before the image is resampled";
-    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "Compute new filtered image with dimensions 4800 x 3600 ...");
+    EXPECT_EQ(dlg.controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->text(),
+              "Compute new filtered image with dimensions 4800 x 3600 ...");
     EXPECT_EQ(dlg.cursor().shape(), Qt::BusyCursor);
-    dlg.radioGroup(1066)->button(1)->click();  // supersedes the first request
+    dlg.radioGroup(MethodsCtl::NEAREST)->button(1)->click();  // supersedes the first request
     ASSERT_TRUE(idle());
-    EXPECT_EQ(dlg.controlAs<QLabel>(1085)->text(), "");
+    EXPECT_EQ(dlg.controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->text(), "");
     EXPECT_NE(dlg.cursor().shape(), Qt::BusyCursor);
     ASSERT_EQ(dlg.resampledImage.getWidth(), 4800u);
     Bitmap bilinear(resampleWithMethod(*dlg.loadedImage, 4800, 3600, 1));
     EXPECT_TRUE(samePixels(bilinear.get(), dlg.resampledImage)) << "the result of the last method clicked";
 
     // Unchecking while it runs drops the result: the preview keeps the loaded image.
-    dlg.radioGroup(1066)->button(4)->click();
+    dlg.radioGroup(MethodsCtl::NEAREST)->button(4)->click();
     EXPECT_TRUE(dlg.computing());
     check(false);
     EXPECT_FALSE(dlg.computing());
@@ -460,7 +485,7 @@ TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImageAndSaysWhy) {
     ASSERT_TRUE(waitUntil([&] { return dlg.windowHandle() && dlg.windowHandle()->isExposed(); }));
     ASSERT_TRUE(idle());
     PaintedTexts painted;
-    dlg.controlAs<QLabel>(1085)->installEventFilter(&painted);
+    dlg.controlAs<QLabel>(MethodsCtl::PREVIEW_STATUS)->installEventFilter(&painted);
     check(true);
     ASSERT_TRUE(waitUntil([&] { return !dlg.computing() && !painted.texts.empty(); }));
     EXPECT_NE(std::find(painted.texts.begin(), painted.texts.end(),
@@ -482,9 +507,9 @@ TEST_F(Methods, UndefinedGeometryKeepsTheUnresampledImageAndSaysWhy) {
 TEST_F(Methods, EmptyListShowsNothing) {
     CMethodsDlg empty;
     empty.show();
-    EXPECT_EQ(empty.controlAs<QComboBox>(1083)->count(), 0);
-    empty.controlAs<QCheckBox>(1086)->click();
-    empty.radioGroup(1066)->button(2)->click();
+    EXPECT_EQ(empty.controlAs<QComboBox>(MethodsCtl::IMAGE_LIST)->count(), 0);
+    empty.controlAs<QCheckBox>(MethodsCtl::RESIZE_PREVIEW)->click();
+    empty.radioGroup(MethodsCtl::NEAREST)->button(2)->click();
     EXPECT_FALSE(empty.computing());
     EXPECT_FALSE(empty.loadedImage->isValid());
     EXPECT_EQ(empty.preview()->note(), "");
@@ -505,7 +530,7 @@ TEST(Info, VersionAndLinkColoursByState) {
     CInfoDlg dlg;
     dlg.show();
     saveScreenshot(&dlg, "info");
-    EXPECT_EQ(dlg.controlAs<QLabel>(1089)->text(), "Version : 1.1 build 005");
+    EXPECT_EQ(dlg.controlAs<QLabel>(InfoCtl::VERSION_TEXT)->text(), "Version : 1.1 build 005");
     EXPECT_EQ(versionText(2, 0, 1234), "Version : 2.0 build 1234");
     CMyHyperLink* link = dlg.link();
     EXPECT_EQ(link->currentColour(), CMyHyperLink::linkColour);

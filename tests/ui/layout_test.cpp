@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <map>
+#include <set>
 
 #include "platform/registry_hive.h"
 #include "tests/support/temp_dir.h"
@@ -108,67 +109,116 @@ protected:
     QSize start;
 };
 
+// How each control of the main window moves (dx, dy) and grows (dw, dh) when the window
+// grows by 200 x 100: what the window is meant to do, written out here rather than read from
+// its layout, so that a wrong share there shows. List and preview split the height equally.
+struct Move {
+    int id, dx, dy, dw, dh;
+};
+const Move kMovesFor200x100[] = {
+    // The folder rows stretch; their buttons and the append field keep to the right edge.
+    {MainCtl::DIRECTORY_GROUP, 0, 0, 200, 0},
+    {MainCtl::INPUT_DIR, 0, 0, 200, 0},
+    {MainCtl::OUTPUT_DIR, 0, 0, 200, 0},
+    {MainCtl::CHOOSE_INPUT, 200, 0, 0, 0},
+    {MainCtl::CHOOSE_OUTPUT, 200, 0, 0, 0},
+    {MainCtl::APPEND_LABEL, 200, 0, 0, 0},
+    {MainCtl::APPEND_TEXT, 200, 0, 0, 0},
+    // The list takes half the height; the row below it and the preview follow.
+    {MainCtl::IMAGE_LIST, 0, 0, 200, 50},
+    {MainCtl::IMAGE_COUNT, 0, 50, 0, 0},
+    {MainCtl::SCAN_MESSAGE, 200, 50, 0, 0},
+    {MainCtl::PREVIEW_TOGGLE, 0, 50, 0, 0},
+    {MainCtl::SPLITTER, 200, 50, 0, 0},
+    {MainCtl::PREVIEW, 0, 50, 200, 50},
+    // The resize parameters keep to the bottom edge; their frame and Start stretch.
+    {MainCtl::RESIZE_GROUP, 0, 100, 200, 0},
+    {MainCtl::DIMENSIONS_TEXT, 0, 100, 0, 0},
+    {MainCtl::DIMENSIONS_BUTTON, 0, 100, 0, 0},
+    {MainCtl::METHOD_TEXT, 0, 100, 0, 0},
+    {MainCtl::METHOD_BUTTON, 0, 100, 0, 0},
+    {MainCtl::QUALITY_LABEL, 0, 100, 0, 0},
+    {MainCtl::QUALITY_EDIT, 0, 100, 0, 0},
+    {MainCtl::QUALITY_SPIN, 0, 100, 0, 0},
+    {MainCtl::KEEP_METADATA, 0, 100, 0, 0},
+    {MainCtl::INFO, 0, 100, 0, 0},
+    {MainCtl::START, 0, 100, 200, 0},
+    {MainCtl::QUIT, 200, 100, 0, 0},
+};
+
 TEST_F(Panes, EveryRegisteredControlMovesByItsShares) {
-    const auto& items = w->layout.shares().items;
-    ASSERT_EQ(items.size(), 25u);
-    std::map<std::uintptr_t, QRect> before;
-    for (const CRPItemState& item : items) before[item.hwnd] = reinterpret_cast<QWidget*>(item.hwnd)->geometry();
-    grow(200, 100);  // every share times these is a whole number of pixels
-    for (const CRPItemState& item : items) {
-        const QRect b = before[item.hwnd];
-        const QRect expected(b.x() + item.partLeft * 200 / 100, b.y() + item.partTop * 100 / 100,
-                             b.width() + item.partWidth * 200 / 100, b.height() + item.partHeight * 100 / 100);
-        EXPECT_EQ(reinterpret_cast<QWidget*>(item.hwnd)->geometry(), expected)
-            << reinterpret_cast<QWidget*>(item.hwnd)->metaObject()->className();
+    std::map<int, QRect> before;
+    for (const Move& m : kMovesFor200x100) before[m.id] = at(m.id);
+    grow(200, 100);
+    for (const Move& m : kMovesFor200x100) {
+        const QRect b = before[m.id];
+        EXPECT_EQ(at(m.id), QRect(b.x() + m.dx, b.y() + m.dy, b.width() + m.dw, b.height() + m.dh)) << m.id;
     }
+    // Nothing else follows the window's size, and nothing is registered twice.
+    std::map<std::uintptr_t, int> listed;
+    for (const Move& m : kMovesFor200x100) listed[reinterpret_cast<std::uintptr_t>(w->control(m.id))] = m.id;
+    std::set<std::uintptr_t> registered;
+    for (const CRPItemState& item : w->layout.shares().items) {
+        EXPECT_TRUE(listed.count(item.hwnd)) << reinterpret_cast<QWidget*>(item.hwnd)->metaObject()->className();
+        EXPECT_TRUE(registered.insert(item.hwnd).second) << "registered twice: " << listed[item.hwnd];
+    }
+    EXPECT_EQ(registered.size(), listed.size()) << "a listed control is not registered";
 }
 
 TEST_F(Panes, ControlsFollowTheirShares) {
     std::map<int, QRect> before;
-    for (int id : {1004, 1006, 1011, 1012, 1013, 1061, 1009, 1015, 1043, 1056, 1091}) before[id] = at(id);
+    for (int id :
+         {MainCtl::INPUT_DIR, MainCtl::CHOOSE_INPUT, MainCtl::IMAGE_LIST, MainCtl::IMAGE_COUNT,
+          MainCtl::SCAN_MESSAGE, MainCtl::PREVIEW, MainCtl::START, MainCtl::QUIT,
+          MainCtl::RESIZE_GROUP, MainCtl::QUALITY_EDIT, MainCtl::KEEP_METADATA})
+        before[id] = at(id);
     saveScreenshot(w.get(), "main-window-start-size");
     grow(120, 100);
     saveScreenshot(w.get(), "main-window-grown");
-    EXPECT_EQ(at(1004).width(), before[1004].width() + 120);
-    EXPECT_EQ(at(1006).x(), before[1006].x() + 120);
-    EXPECT_EQ(at(1011).height(), before[1011].height() + 50);
-    EXPECT_EQ(at(1012).y(), before[1012].y() + 50);
-    EXPECT_EQ(at(1013).x(), before[1013].x() + 120);
-    EXPECT_EQ(at(1061).y(), before[1061].y() + 50);
-    EXPECT_EQ(at(1061).height(), before[1061].height() + 50);
-    EXPECT_EQ(at(1009).width(), before[1009].width() + 120);
-    EXPECT_EQ(at(1009).y(), before[1009].y() + 100);
-    EXPECT_EQ(at(1015).topLeft(), before[1015].topLeft() + QPoint(120, 100));
-    EXPECT_EQ(at(1091).topLeft(), before[1091].topLeft() + QPoint(0, 100)) << "the metadata box stays with the quality";
-    EXPECT_EQ(at(1043).width(), before[1043].width() + 120);
-    EXPECT_EQ(at(1056).topLeft(), before[1056].topLeft() + QPoint(0, 100));
+    EXPECT_EQ(at(MainCtl::INPUT_DIR).width(), before[MainCtl::INPUT_DIR].width() + 120);
+    EXPECT_EQ(at(MainCtl::CHOOSE_INPUT).x(), before[MainCtl::CHOOSE_INPUT].x() + 120);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), before[MainCtl::IMAGE_LIST].height() + 50);
+    EXPECT_EQ(at(MainCtl::IMAGE_COUNT).y(), before[MainCtl::IMAGE_COUNT].y() + 50);
+    EXPECT_EQ(at(MainCtl::SCAN_MESSAGE).x(), before[MainCtl::SCAN_MESSAGE].x() + 120);
+    EXPECT_EQ(at(MainCtl::PREVIEW).y(), before[MainCtl::PREVIEW].y() + 50);
+    EXPECT_EQ(at(MainCtl::PREVIEW).height(), before[MainCtl::PREVIEW].height() + 50);
+    EXPECT_EQ(at(MainCtl::START).width(), before[MainCtl::START].width() + 120);
+    EXPECT_EQ(at(MainCtl::START).y(), before[MainCtl::START].y() + 100);
+    EXPECT_EQ(at(MainCtl::QUIT).topLeft(), before[MainCtl::QUIT].topLeft() + QPoint(120, 100));
+    EXPECT_EQ(at(MainCtl::KEEP_METADATA).topLeft(),
+              before[MainCtl::KEEP_METADATA].topLeft() + QPoint(0, 100))
+        << "the metadata box stays with the quality";
+    EXPECT_EQ(at(MainCtl::RESIZE_GROUP).width(), before[MainCtl::RESIZE_GROUP].width() + 120);
+    EXPECT_EQ(at(MainCtl::QUALITY_EDIT).topLeft(),
+              before[MainCtl::QUALITY_EDIT].topLeft() + QPoint(0, 100));
     grow(0, 0);
     for (const auto& [id, r] : before) EXPECT_EQ(at(id), r) << id;
     EXPECT_EQ(w->minimumSize(), start) << "no smaller than at start";
 }
 
 TEST_F(Panes, SplitterDragsAreClampedAtBothMinimums) {
-    const int gap = at(1061).y() - at(1062).y();
+    const int gap = at(MainCtl::PREVIEW).y() - at(MainCtl::PREVIEW_TOGGLE).y();
     for (int growth : {0, 100}) {
         grow(0, growth);
         const int g = w->height() - w->initialWindowRect.height();
-        const int total = at(1011).height() + at(1061).height();
+        const int total = at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height();
         w->OnSplitterMoved(100000);  // far up: the list stops at its minimum
-        EXPECT_EQ(at(1011).height(), 40 + g / 2) << growth;
-        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), 40 + g / 2) << growth;
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height(), total);
         w->OnSplitterMoved(-100000);  // far down: the preview stops at its minimum
-        EXPECT_EQ(at(1061).height(), 20 + g / 2) << growth;
-        EXPECT_EQ(at(1011).height() + at(1061).height(), total);
-        EXPECT_EQ(at(1061).y() - at(1062).y(), gap) << "the row between the panes moves along";
-        const QRect before = at(1061);
+        EXPECT_EQ(at(MainCtl::PREVIEW).height(), 20 + g / 2) << growth;
+        EXPECT_EQ(at(MainCtl::IMAGE_LIST).height() + at(MainCtl::PREVIEW).height(), total);
+        EXPECT_EQ(at(MainCtl::PREVIEW).y() - at(MainCtl::PREVIEW_TOGGLE).y(), gap)
+            << "the row between the panes moves along";
+        const QRect before = at(MainCtl::PREVIEW);
         w->OnSplitterMoved(0);
-        EXPECT_EQ(at(1061), before) << "a distance of 0 moves nothing";
+        EXPECT_EQ(at(MainCtl::PREVIEW), before) << "a distance of 0 moves nothing";
     }
 }
 
 TEST_F(Panes, DraggingTheSplitterPostsTheDistance) {
-    auto* splitter = w->controlAs<CDraggerButton>(1065);
-    const int listBefore = at(1011).height();
+    auto* splitter = w->controlAs<CDraggerButton>(MainCtl::SPLITTER);
+    const int listBefore = at(MainCtl::IMAGE_LIST).height();
     auto mouse = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
         QMouseEvent e(type, QPointF(5, y), splitter->mapToGlobal(QPointF(5, y)), Qt::LeftButton, buttons,
                       Qt::NoModifier);
@@ -182,31 +232,32 @@ TEST_F(Panes, DraggingTheSplitterPostsTheDistance) {
     mouse(QEvent::MouseButtonRelease, -27, Qt::NoButton);
     EXPECT_FALSE(splitter->tracker()->isVisible());
     QApplication::processEvents();  // the message is posted
-    EXPECT_EQ(at(1011).height(), listBefore - 30);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), listBefore - 30);
 
     // A drag that comes back to its start row posts nothing.
     mouse(QEvent::MouseButtonPress, 3, Qt::LeftButton);
     mouse(QEvent::MouseMove, 40, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, 3, Qt::NoButton);
     QApplication::processEvents();
-    EXPECT_EQ(at(1011).height(), listBefore - 30);
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), listBefore - 30);
 }
 
 TEST_F(Panes, HidingAndShowingThePreview) {
-    const QRect list = at(1011), pane = at(1061);
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_FALSE(w->control(1061)->isVisible());
-    EXPECT_FALSE(w->control(1065)->isEnabled()) << "no splitter while hidden";
-    EXPECT_EQ(at(1011).height(), list.height() + pane.height());
+    const QRect list = at(MainCtl::IMAGE_LIST), pane = at(MainCtl::PREVIEW);
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_FALSE(w->control(MainCtl::PREVIEW)->isVisible());
+    EXPECT_FALSE(w->control(MainCtl::SPLITTER)->isEnabled()) << "no splitter while hidden";
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), list.height() + pane.height());
     grow(0, 60);
-    EXPECT_EQ(at(1011).height(), list.height() + pane.height() + 60) << "the list takes all the growth";
+    EXPECT_EQ(at(MainCtl::IMAGE_LIST).height(), list.height() + pane.height() + 60)
+        << "the list takes all the growth";
     grow(0, 0);
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_TRUE(w->control(1061)->isVisible());
-    EXPECT_TRUE(w->control(1065)->isEnabled());
-    EXPECT_LE(std::abs(at(1011).height() - list.height()), 1);
-    EXPECT_LE(std::abs(at(1061).height() - pane.height()), 1);
-    EXPECT_EQ(at(1061).bottom(), pane.bottom());
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_TRUE(w->control(MainCtl::PREVIEW)->isVisible());
+    EXPECT_TRUE(w->control(MainCtl::SPLITTER)->isEnabled());
+    EXPECT_LE(std::abs(at(MainCtl::IMAGE_LIST).height() - list.height()), 1);
+    EXPECT_LE(std::abs(at(MainCtl::PREVIEW).height() - pane.height()), 1);
+    EXPECT_EQ(at(MainCtl::PREVIEW).bottom(), pane.bottom());
 }
 
 }  // namespace

@@ -102,12 +102,12 @@ TEST_F(MainWindow, FirstRunStartsEmpty) {
     auto w = open();
     saveScreenshot(w.get(), "main-window-first-run");
     EXPECT_EQ(w->windowTitle(), "Quorvex");
-    EXPECT_EQ(text(*w, 1004), "");
-    EXPECT_EQ(text(*w, 1005), "");
-    EXPECT_TRUE(w->controlAs<QCheckBox>(1008)->isChecked());
-    EXPECT_EQ(text(*w, 1056), "80");
-    EXPECT_EQ(text(*w, 1042), "Resize dimensions not yet defined");
-    EXPECT_EQ(text(*w, 1045), "Method : nearest neighbour");
+    EXPECT_EQ(text(*w, MainCtl::INPUT_DIR), "");
+    EXPECT_EQ(text(*w, MainCtl::OUTPUT_DIR), "");
+    EXPECT_TRUE(w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked());
+    EXPECT_EQ(text(*w, MainCtl::QUALITY_EDIT), "80");
+    EXPECT_EQ(text(*w, MainCtl::DIMENSIONS_TEXT), "Resize dimensions not yet defined");
+    EXPECT_EQ(text(*w, MainCtl::METHOD_TEXT), "Method : nearest neighbour");
     EXPECT_EQ(w->listModel()->rowCount(), 0);
     EXPECT_FALSE(w->analysisThread.isRunning());
     EXPECT_TRUE(boxes.texts().empty());
@@ -119,7 +119,7 @@ TEST_F(MainWindow, StoredFoldersAreScannedAndAnalysed) {
     ASSERT_EQ(w->listModel()->rowCount(), 3);
     EXPECT_EQ(w->listModel()->cell(0, 0), "/a.jpg");
     EXPECT_EQ(w->listModel()->cell(2, 0), "/sub/not.jpg");
-    EXPECT_EQ(text(*w, 1012), "Number of images found : 3   ");
+    EXPECT_EQ(text(*w, MainCtl::IMAGE_COUNT), "Number of images found : 3   ");
     ASSERT_TRUE(analysed(*w));
     ASSERT_TRUE(waitUntil([&] { return w->listModel()->cell(1, 4) != ""; }));
     EXPECT_EQ(w->listModel()->cell(0, 1), "40");
@@ -166,13 +166,13 @@ TEST_F(MainWindow, ThePreviewShowsOnlyWhatTheUserSelected) {
     // Another input folder: no row is selected, so no picture of the old folder stays.
     std::string answer = tmp / "other";
     CFolderDialog::setAnswerForTests(&answer);
-    w->controlAs<QPushButton>(1006)->click();
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_INPUT)->click();
     EXPECT_EQ(w->listModel()->rowCount(), 1);
     EXPECT_EQ(w->preview()->shownImage(), nullptr);
     // Also when the choice comes while an old row is still decoding.
     list->setCurrentIndex(w->listModel()->index(0, 0));
     answer = in;
-    w->controlAs<QPushButton>(1006)->click();
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_INPUT)->click();
     ASSERT_TRUE(waitUntil([] { return CLatestWork::runningWorkers() == 0; }));
     QApplication::processEvents();
     EXPECT_EQ(w->preview()->shownImage(), nullptr);
@@ -204,8 +204,9 @@ TEST_F(MainWindow, SmallControlsSayWhatTheyDo) {
         const char* tip;
         CButtonGlyph::Shape shape;
     };
-    const Case shown[] = {{1062, "Hide the preview", CButtonGlyph::CHEVRON_DOWN},
-                          {1065, "Drag to share the height between list and preview", CButtonGlyph::GRIP}};
+    const Case shown[] = {{MainCtl::PREVIEW_TOGGLE, "Hide the preview", CButtonGlyph::CHEVRON_DOWN},
+                          {MainCtl::SPLITTER, "Drag to share the height between list and preview",
+                           CButtonGlyph::GRIP}};
     for (const Case& c : shown) {
         EXPECT_EQ(w->control(c.id)->toolTip(), c.tip);
         auto* glyph = w->control(c.id)->findChild<CButtonGlyph*>();
@@ -217,14 +218,15 @@ TEST_F(MainWindow, SmallControlsSayWhatTheyDo) {
         const QPoint middle = image.rect().center();
         EXPECT_NE(image.pixelColor(middle), image.pixelColor(QPoint(3, middle.y()))) << c.id;
     }
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_EQ(w->control(1062)->toolTip(), "Show the preview");
-    EXPECT_EQ(w->control(1062)->findChild<CButtonGlyph*>()->shape(), CButtonGlyph::CHEVRON_UP);
-    w->controlAs<QPushButton>(1062)->click();
-    EXPECT_EQ(w->control(1062)->toolTip(), "Hide the preview");
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_EQ(w->control(MainCtl::PREVIEW_TOGGLE)->toolTip(), "Show the preview");
+    EXPECT_EQ(w->control(MainCtl::PREVIEW_TOGGLE)->findChild<CButtonGlyph*>()->shape(),
+              CButtonGlyph::CHEVRON_UP);
+    w->controlAs<QPushButton>(MainCtl::PREVIEW_TOGGLE)->click();
+    EXPECT_EQ(w->control(MainCtl::PREVIEW_TOGGLE)->toolTip(), "Hide the preview");
 
     // A click on the text of the recursion box toggles it and rescans.
-    QWidget* label = w->control(1090);
+    QWidget* label = w->control(MainCtl::RECURSIVE_LABEL);
     auto click = [&](QPoint at) {
         QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -234,10 +236,10 @@ TEST_F(MainWindow, SmallControlsSayWhatTheyDo) {
         QApplication::sendEvent(label, &release);
     };
     click(QPoint(5, 5));
-    EXPECT_FALSE(w->controlAs<QCheckBox>(1008)->isChecked());
+    EXPECT_FALSE(w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked());
     EXPECT_EQ(w->listModel()->rowCount(), 1);
     click(QPoint(5, 5));
-    EXPECT_TRUE(w->controlAs<QCheckBox>(1008)->isChecked());
+    EXPECT_TRUE(w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->isChecked());
     EXPECT_EQ(w->listModel()->rowCount(), 3);
 }
 
@@ -250,8 +252,8 @@ TEST_F(MainWindow, EqualStoredFoldersAreNotScanned) {
     for (const std::string& output : {in, in + "/", in + "/sub/.."}) {
         store(in, output);
         auto w = open();
-        EXPECT_EQ(text(*w, 1004), "") << output;
-        EXPECT_EQ(text(*w, 1005), "") << output;
+        EXPECT_EQ(text(*w, MainCtl::INPUT_DIR), "") << output;
+        EXPECT_EQ(text(*w, MainCtl::OUTPUT_DIR), "") << output;
         EXPECT_EQ(w->listModel()->rowCount(), 0) << output;
     }
 }
@@ -260,39 +262,39 @@ TEST_F(MainWindow, ChoosingFolders) {
     auto w = open();
     std::string answer = in;
     CFolderDialog::setAnswerForTests(&answer);
-    w->controlAs<QPushButton>(1006)->click();
-    EXPECT_EQ(text(*w, 1004), QString::fromStdString(in));
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_INPUT)->click();
+    EXPECT_EQ(text(*w, MainCtl::INPUT_DIR), QString::fromStdString(in));
     EXPECT_EQ(w->listModel()->rowCount(), 3);
     answer = in + "/";  // the same folder spelt otherwise
-    w->controlAs<QPushButton>(1007)->click();
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_OUTPUT)->click();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{SAME_OUTPUT_TEXT});
-    EXPECT_EQ(text(*w, 1005), "");
+    EXPECT_EQ(text(*w, MainCtl::OUTPUT_DIR), "");
     answer = out;
-    w->controlAs<QPushButton>(1007)->click();
-    EXPECT_EQ(text(*w, 1005), QString::fromStdString(out));
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_OUTPUT)->click();
+    EXPECT_EQ(text(*w, MainCtl::OUTPUT_DIR), QString::fromStdString(out));
     boxes.clear();
     answer = out;
-    w->controlAs<QPushButton>(1006)->click();
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_INPUT)->click();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{SAME_INPUT_TEXT});
-    EXPECT_EQ(text(*w, 1004), "");
+    EXPECT_EQ(text(*w, MainCtl::INPUT_DIR), "");
     EXPECT_EQ(w->listModel()->rowCount(), 3) << "the list keeps its rows";
     answer.clear();  // cancel changes nothing
-    w->controlAs<QPushButton>(1007)->click();
-    EXPECT_EQ(text(*w, 1005), QString::fromStdString(out));
+    w->controlAs<QPushButton>(MainCtl::CHOOSE_OUTPUT)->click();
+    EXPECT_EQ(text(*w, MainCtl::OUTPUT_DIR), QString::fromStdString(out));
 }
 
 TEST_F(MainWindow, RecursionClickRescans) {
     store(in, out);
     auto w = open();
-    w->controlAs<QCheckBox>(1008)->click();
+    w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->click();
     EXPECT_EQ(w->listModel()->rowCount(), 1);
-    w->controlAs<QCheckBox>(1008)->click();
+    w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->click();
     EXPECT_EQ(w->listModel()->rowCount(), 3);
 }
 
 TEST_F(MainWindow, AppendTextAndQualityChecks) {
     auto w = open();
-    auto* append = w->controlAs<QLineEdit>(1051);
+    auto* append = w->controlAs<QLineEdit>(MainCtl::APPEND_TEXT);
     for (const char* good : {"abc-1_Z", ""}) {
         append->setText(good);
         w->OnAppendTextKillFocus();
@@ -305,7 +307,7 @@ TEST_F(MainWindow, AppendTextAndQualityChecks) {
         EXPECT_EQ(append->text(), "");
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{APPEND_TEXT_RULE});
     }
-    auto* quality = w->controlAs<QLineEdit>(1056);
+    auto* quality = w->controlAs<QLineEdit>(MainCtl::QUALITY_EDIT);
     struct Case {
         const char* entry;
         int quality;
@@ -325,18 +327,18 @@ TEST_F(MainWindow, AppendTextAndQualityChecks) {
 
 TEST_F(MainWindow, StartChecksInOrder) {
     auto w = open();
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     std::string answer = tmp / "empty";
     std::filesystem::create_directory(answer);
     CFolderDialog::setAnswerForTests(&answer);
     w->OnChooseInputDirectory();
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     answer = out;
     w->OnChooseOutputDirectory();
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     answer = in;
     w->OnChooseInputDirectory();
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     EXPECT_EQ(boxes.texts(), (std::vector<std::string>{NO_INPUT_TEXT, NO_OUTPUT_TEXT, NO_IMAGE_TEXT, NO_GEOMETRY_TEXT}));
 }
 
@@ -348,31 +350,31 @@ TEST_F(MainWindow, NeverEnlargeAndKeepMetadata) {
     ASSERT_TRUE(analysed(*w));
     w->beforeModal = [](QDialog& d) {
         auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
-        dims.radioGroup(1035)->button(1)->click();
-        dims.controlAs<QLineEdit>(1040)->setText("30");
-        dims.controlAs<QCheckBox>(1059)->setChecked(true);
+        dims.radioGroup(DimensionsCtl::ISO_RATIO)->button(1)->click();
+        dims.controlAs<QLineEdit>(DimensionsCtl::ISO_WIDTH)->setText("30");
+        dims.controlAs<QCheckBox>(DimensionsCtl::NEVER_ENLARGE)->setChecked(true);
         dims.controlAs<QPushButton>(IDOK)->click();
     };
-    w->controlAs<QPushButton>(1031)->click();
+    w->controlAs<QPushButton>(MainCtl::DIMENSIONS_BUTTON)->click();
     EXPECT_TRUE(w->job.shrinkOnly);
     EXPECT_EQ(w->listModel()->cell(0, 3), "30") << "40 x 30 shrinks to 30 x 23";
     EXPECT_EQ(w->listModel()->cell(1, 3), "20") << "20 x 10 is not enlarged";
     EXPECT_EQ(w->listModel()->cell(1, 4), "10");
-    w->controlAs<QCheckBox>(1091)->click();
+    w->controlAs<QCheckBox>(MainCtl::KEEP_METADATA)->click();
     EXPECT_EQ(w->job.metadata, MetadataMode::All);
     w->beforeModal = nullptr;
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     Bitmap b(FreeImage_Load(FIF_JPEG, (out + "/sub/b.jpg").c_str(), 0));
     ASSERT_TRUE(b);
     EXPECT_EQ(FreeImage_GetWidth(b.get()), 20u);
     boxes.clear();
-    w->controlAs<QPushButton>(1015)->click();
+    w->controlAs<QPushButton>(MainCtl::QUIT)->click();
     CStoredSettings saved;
     loadSettings(saved);
     EXPECT_TRUE(saved.job.shrinkOnly);
     EXPECT_EQ(saved.job.metadata, MetadataMode::All);
     auto again = open();
-    EXPECT_TRUE(again->controlAs<QCheckBox>(1091)->isChecked());
+    EXPECT_TRUE(again->controlAs<QCheckBox>(MainCtl::KEEP_METADATA)->isChecked());
 }
 
 TEST_F(MainWindow, DimensionsThenAFullRun) {
@@ -381,19 +383,20 @@ TEST_F(MainWindow, DimensionsThenAFullRun) {
     ASSERT_TRUE(analysed(*w));
     w->beforeModal = [](QDialog& d) {
         auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
-        dims.radioGroup(1035)->button(1)->click();
-        dims.controlAs<QLineEdit>(1040)->setText("10");
+        dims.radioGroup(DimensionsCtl::ISO_RATIO)->button(1)->click();
+        dims.controlAs<QLineEdit>(DimensionsCtl::ISO_WIDTH)->setText("10");
         dims.controlAs<QPushButton>(IDOK)->click();
     };
-    w->controlAs<QPushButton>(1031)->click();
-    EXPECT_EQ(text(*w, 1042), "Isotropic resize with a fixed width equal to 10 pixels");
+    w->controlAs<QPushButton>(MainCtl::DIMENSIONS_BUTTON)->click();
+    EXPECT_EQ(text(*w, MainCtl::DIMENSIONS_TEXT),
+              "Isotropic resize with a fixed width equal to 10 pixels");
     EXPECT_EQ(w->listModel()->cell(0, 3), "10");
     EXPECT_EQ(w->listModel()->cell(0, 4), "8");
     EXPECT_EQ(w->images[0].newWidth, 10);
 
     w->beforeModal = nullptr;  // the processing dialog closes by itself at the end
-    w->controlAs<QLineEdit>(1051)->setText("_s");
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->setText("_s");
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     EXPECT_FALSE(w->processingThread.isRunning());
     Bitmap a(FreeImage_Load(FIF_JPEG, (out + "/a_s.jpg").c_str(), 0));
     ASSERT_TRUE(a);
@@ -413,15 +416,15 @@ TEST_F(MainWindow, OutputInsideTheInputAsksFirst) {
     for (bool yes : {false, true}) {
         boxes.clear();
         boxes.answer = yes;
-        w->controlAs<QPushButton>(1009)->click();
+        w->controlAs<QPushButton>(MainCtl::START)->click();
         ASSERT_FALSE(boxes.texts().empty());
         EXPECT_NE(boxes.texts()[0].find("inside the input folder"), std::string::npos);
         EXPECT_EQ(platform::pathExists(inside + "/a.jpg"), yes) << "No starts nothing";
     }
     // Without recursion the outputs are never listed: no question.
     boxes.clear();
-    w->controlAs<QCheckBox>(1008)->click();
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QCheckBox>(MainCtl::RECURSIVE)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     EXPECT_TRUE(boxes.texts().empty());
 }
 
@@ -432,7 +435,7 @@ TEST_F(MainWindow, UnreadableFoldersAreReportedAfterTheScan) {
     store(in, out);
     auto w = open();
     std::filesystem::permissions(in + "/locked", std::filesystem::perms::owner_all);
-    EXPECT_EQ(text(*w, 1013), "1 folder could not be read");
+    EXPECT_EQ(text(*w, MainCtl::SCAN_MESSAGE), "1 folder could not be read");
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_NE(boxes.texts()[0].find(in + "/locked (Permission denied)"), std::string::npos);
 }
@@ -451,7 +454,7 @@ TEST_F(MainWindow, StartKeyChecksTheFocusedFieldOnce) {
     bool ran = false;
     w->beforeModal = [&](QDialog&) { ran = true; };
 
-    auto* append = w->controlAs<QLineEdit>(1051);
+    auto* append = w->controlAs<QLineEdit>(MainCtl::APPEND_TEXT);
     append->setFocus();
     append->setText("/../../../escaped");
     QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::AltModifier);
@@ -465,7 +468,7 @@ TEST_F(MainWindow, StartKeyChecksTheFocusedFieldOnce) {
     answered.clear();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    auto* quality = w->controlAs<QLineEdit>(1056);
+    auto* quality = w->controlAs<QLineEdit>(MainCtl::QUALITY_EDIT);
     quality->setFocus();
     quality->setText("abc");
     QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::AltModifier);
@@ -479,26 +482,26 @@ TEST_F(MainWindow, CancelledMethodsKeepsTheMethodAndOkTakesIt) {
     auto w = open();
     w->beforeModal = [](QDialog& d) {
         auto& m = dynamic_cast<CMethodsDlg&>(d);
-        m.radioGroup(1066)->button(3)->click();
+        m.radioGroup(MethodsCtl::NEAREST)->button(3)->click();
         m.controlAs<QPushButton>(IDCANCEL)->click();
     };
-    w->controlAs<QPushButton>(1032)->click();
+    w->controlAs<QPushButton>(MainCtl::METHOD_BUTTON)->click();
     EXPECT_EQ(w->job.method, 0);
     w->beforeModal = [](QDialog& d) {
         auto& m = dynamic_cast<CMethodsDlg&>(d);
-        m.radioGroup(1066)->button(3)->click();
+        m.radioGroup(MethodsCtl::NEAREST)->button(3)->click();
         m.controlAs<QPushButton>(IDOK)->click();
     };
-    w->controlAs<QPushButton>(1032)->click();
+    w->controlAs<QPushButton>(MainCtl::METHOD_BUTTON)->click();
     EXPECT_EQ(w->job.method, 3);
-    EXPECT_EQ(text(*w, 1045), "Method : Biquadratic sharp");
+    EXPECT_EQ(text(*w, MainCtl::METHOD_TEXT), "Method : Biquadratic sharp");
 }
 
 TEST_F(MainWindow, QuitSavesTheCloseBoxDoesNot) {
     store(in, out);
     {
         auto w = open();
-        w->controlAs<QLineEdit>(1051)->setText("_q");
+        w->controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->setText("_q");
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(w.get(), &escape);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -512,9 +515,9 @@ TEST_F(MainWindow, QuitSavesTheCloseBoxDoesNot) {
     EXPECT_EQ(s.job.textToAppend, "");
     {
         auto w = open();
-        w->controlAs<QLineEdit>(1051)->setText("_q");
-        w->controlAs<QLineEdit>(1056)->setText("42");
-        w->controlAs<QPushButton>(1015)->click();
+        w->controlAs<QLineEdit>(MainCtl::APPEND_TEXT)->setText("_q");
+        w->controlAs<QLineEdit>(MainCtl::QUALITY_EDIT)->setText("42");
+        w->controlAs<QPushButton>(MainCtl::QUIT)->click();
         EXPECT_FALSE(w->isVisible());
     }
     loadSettings(s);
@@ -547,10 +550,10 @@ TEST_F(MainWindow, OutOfRangeSettingsAreResetWithOneBox) {
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Some stored settings were out of range and have been "
                                                           "reset to their defaults: TextToAppend, JPEGQuality, "
                                                           "IsoRatio, IsoFixedW, ResizeType"});
-        EXPECT_EQ(text(*w, 1051), "");
-        EXPECT_EQ(text(*w, 1056), "80");
-        EXPECT_EQ(text(*w, 1042), "Resize dimensions not yet defined");
-        w->controlAs<QPushButton>(1015)->click();
+        EXPECT_EQ(text(*w, MainCtl::APPEND_TEXT), "");
+        EXPECT_EQ(text(*w, MainCtl::QUALITY_EDIT), "80");
+        EXPECT_EQ(text(*w, MainCtl::DIMENSIONS_TEXT), "Resize dimensions not yet defined");
+        w->controlAs<QPushButton>(MainCtl::QUIT)->click();
     }
     boxes.clear();
     auto again = open();
@@ -570,8 +573,8 @@ TEST_F(MainWindow, SettingsFolderOfAnotherUserIsRefusedWithOneBox) {
         ASSERT_EQ(boxes.texts().size(), 1u);
         EXPECT_NE(boxes.texts()[0].find("The settings folder " + dir + " is owned by another user"), std::string::npos)
             << boxes.texts()[0];
-        EXPECT_EQ(text(*w, 1004), "") << "nothing is read";
-        w->controlAs<QPushButton>(1015)->click();
+        EXPECT_EQ(text(*w, MainCtl::INPUT_DIR), "") << "nothing is read";
+        w->controlAs<QPushButton>(MainCtl::QUIT)->click();
     }
     EXPECT_EQ(readFile(dir + "/user.reg"), before) << "nothing is written";
 }
@@ -589,10 +592,14 @@ TEST_F(MainWindow, StopWhileTheRunShowsAMessageBox) {
     w->beforeModal = [](QDialog& d) {
         auto& dialog = dynamic_cast<CProcessDlg&>(d);
         // Stop as soon as the first image has begun; its save fails a moment later.
-        waitUntil([&] { return dialog.controlAs<QLabel>(1048)->text().startsWith("Processing file"); });
-        dialog.controlAs<QPushButton>(1049)->click();
+        waitUntil([&] {
+            return dialog.controlAs<QLabel>(ProcessingCtl::FILE_LINE)
+                ->text()
+                .startsWith("Processing file");
+        });
+        dialog.controlAs<QPushButton>(ProcessingCtl::STOP)->click();
     };
-    w->controlAs<QPushButton>(1009)->click();
+    w->controlAs<QPushButton>(MainCtl::START)->click();
     EXPECT_FALSE(w->processingThread.isRunning());
     ASSERT_EQ(answered.size(), 2) << "the run's own box, then what was not written";
     EXPECT_EQ(answered[0], QString::fromStdString("Problem occur in the creation of file : " + out + "/a.jpg"));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/bitmap.h"
 #include "core/settings_store.h"
 #include "platform/registry_hive.h"
 
@@ -19,7 +20,8 @@ namespace {
 // A landscape: sky, a sun, two mountain ridges and a lake; seed moves things about.
 void writePhoto(const std::string& path, int width, int height, int seed) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    FIBITMAP* bmp = FreeImage_Allocate(width, height, 24);
+    const BitmapPtr owner(FreeImage_Allocate(width, height, 24));
+    FIBITMAP* bmp = owner.get();
     const double sunX = width * (0.2 + 0.12 * (seed % 5)), sunY = height * 0.25, sunR = height * 0.08;
     for (int row = 0; row < height; ++row) {
         const int y = height - 1 - row;  // FreeImage rows are bottom-up
@@ -49,7 +51,6 @@ void writePhoto(const std::string& path, int width, int height, int seed) {
         }
     }
     FreeImage_Save(FIF_JPEG, bmp, path.c_str(), 90);
-    FreeImage_Unload(bmp);
 }
 
 int make(const std::string& dir) {
