@@ -43,8 +43,12 @@ constexpr int EXIT_REFUSED = 2;
 constexpr int EXIT_INTERRUPTED = 130;
 
 std::atomic<int> interrupts{0};
+// The run's stop flag, raised by the first Ctrl-C at once: the image in progress is the
+// last one finished, not those of the next moments.
+std::atomic<std::atomic<bool>*> runStopFlag{nullptr};
 
 void onInterrupt(int) {
+    if (std::atomic<bool>* stop = runStopFlag.load()) stop->store(true);
     if (interrupts.fetch_add(1) >= 1) {
         // The second Ctrl-C: leave at once, without a partial output file.
         removeOutputInProgress();
@@ -88,13 +92,11 @@ int runBatch(const CJobSettings& job, const std::vector<CImageFile>& images, con
     const auto started = std::chrono::steady_clock::now();
     CProcessingThread thread;
     thread.start(&owner);
-    bool stopAsked = false;
-    while (thread.isRunning() && !terminal.waitDone(std::chrono::milliseconds(50))) {
-        if (interrupts.load() > 0 && !stopAsked) {
-            thread.stopRequested = true;  // the image in progress is finished first
-            stopAsked = true;
-        }
-    }
+    runStopFlag.store(&thread.stopRequested);
+    // A Ctrl-C before the flag was known still stops the run.
+    while (thread.isRunning() && !terminal.waitDone(std::chrono::milliseconds(50)))
+        if (interrupts.load() > 0) thread.stopRequested = true;
+    runStopFlag.store(nullptr);
     thread.stopAndWait();
     terminal.runEnded();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

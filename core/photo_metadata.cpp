@@ -1,6 +1,10 @@
 #include "core/photo_metadata.h"
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -111,12 +115,62 @@ void adjustXmp(Exiv2::XmpData& xmp, bool orientationApplied, int width, int heig
     setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.tiff.ImageLength", height);
 }
 
-// The source's profile as it is: no validity test, the bytes go across unchanged.
+// Outputs are RGB or grey JPEGs (a CMYK source is converted on decoding): a profile of
+// another colour space (bytes 16 to 19 of its header) would describe pixels that are not
+// there, and viewers would refuse it or show wrong colours.
+bool profileFitsOutput(Exiv2::Image& image) {
+    if (!image.iccProfileDefined()) return false;
+    const Exiv2::DataBuf* profile = image.iccProfile();
+    if (profile->size_ < 20) return false;
+    const std::string space(reinterpret_cast<const char*>(profile->pData_) + 16, 4);
+    return space == "RGB " || space == "GRAY";
+}
+
+// The source's profile as it is: the bytes go across unchanged.
 void copyProfile(Exiv2::Image& from, Exiv2::Image& to) {
-    if (!from.iccProfileDefined()) return;
+    if (!profileFitsOutput(from)) return;
     const Exiv2::DataBuf* profile = from.iccProfile();
     Exiv2::DataBuf copy(profile->pData_, profile->size_);
     to.setIccProfile(copy, false);
+}
+
+// The ICC profile of a JPEG file from its APP2 "ICC_PROFILE" chunks, read without Exiv2:
+// for a source whose other metadata Exiv2 cannot read, so that a broken Exif block does
+// not also cost the colours. Empty when there is none or the chunks do not add up.
+std::vector<uint8_t> profileFromChunks(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    std::map<int, std::string> chunks;
+    int expected = 0;
+    if (std::fgetc(file) == 0xFF && std::fgetc(file) == 0xD8) {
+        for (;;) {
+            int c = std::fgetc(file);
+            if (c != 0xFF) break;
+            int marker = std::fgetc(file);
+            while (marker == 0xFF) marker = std::fgetc(file);
+            if (marker < 0 || marker == 0xDA || marker == 0xD9) break;
+            const int hi = std::fgetc(file), lo = std::fgetc(file);
+            if (hi < 0 || lo < 0 || (hi << 8 | lo) < 2) break;
+            std::string payload(size_t((hi << 8 | lo) - 2), '\0');
+            if (std::fread(payload.data(), 1, payload.size(), file) != payload.size()) break;
+            if (marker == 0xE2 && payload.size() > 14 && payload.compare(0, 12, std::string("ICC_PROFILE\0", 12)) == 0) {
+                chunks[(unsigned char)payload[12]] = payload.substr(14);
+                expected = (unsigned char)payload[13];
+            }
+        }
+    }
+    std::fclose(file);
+    if (chunks.empty() || int(chunks.size()) != expected) return {};
+    std::string profile;
+    for (int i = 1; i <= expected; ++i) {
+        const auto it = chunks.find(i);
+        if (it == chunks.end()) return {};
+        profile += it->second;
+    }
+    if (profile.size() < 20) return {};
+    const std::string space = profile.substr(16, 4);
+    if (space != "RGB " && space != "GRAY") return {};
+    return {profile.begin(), profile.end()};
 }
 
 }  // namespace
@@ -184,13 +238,28 @@ bool writePhotoMetadata(const std::string& sourcePath, const std::string& output
     bool nothingToCopy = false;
     const bool sourceRead = guarded(error, "reading the source", [&] {
         source = openImage(sourcePath);
-        nothingToCopy = !source->iccProfileDefined() &&
+        nothingToCopy = !profileFitsOutput(*source) &&
                         (mode == MetadataMode::Profile ||
                          (source->exifData().empty() && source->xmpData().empty() &&
                           source->iptcData().empty() && source->comment().empty()));
         return true;
     });
-    if (!sourceRead) return false;
+    if (!sourceRead) {
+        // The colour profile is kept all the same when its own segments are whole; the
+        // false result still says what could not be read.
+        const std::vector<uint8_t> profile = profileFromChunks(sourcePath);
+        std::string ignored;
+        if (!profile.empty() && guarded(&ignored, "writing the output", [&] {
+                Exiv2::Image::AutoPtr output = openImage(outputPath);
+                output->clearMetadata();
+                Exiv2::DataBuf copy(profile.data(), long(profile.size()));
+                output->setIccProfile(copy, false);
+                output->writeMetadata();
+                return true;
+            }) && error)
+            *error += " (the colour profile was kept)";
+        return false;
+    }
     if (nothingToCopy) return true;
 
     return guarded(error, "writing the output", [&] {

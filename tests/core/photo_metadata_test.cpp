@@ -170,12 +170,13 @@ const char* const DATE = "2021:06:05 14:03:01";
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-// An ICC profile as far as its header goes (size, 'acsp'); the rest is arbitrary bytes,
-// all of which must come through unchanged.
-std::vector<uint8_t> iccProfile(size_t size) {
+// An ICC profile as far as its header goes (size, colour space, 'acsp'); the rest is
+// arbitrary bytes, all of which must come through unchanged.
+std::vector<uint8_t> iccProfile(size_t size, const char* space = "RGB ") {
     std::vector<uint8_t> icc(size);
     for (size_t i = 0; i < size; ++i) icc[i] = uint8_t((i * 131 + 7) >> 3);
     icc[0] = uint8_t(size >> 24), icc[1] = uint8_t(size >> 16), icc[2] = uint8_t(size >> 8), icc[3] = uint8_t(size);
+    std::memcpy(&icc[16], space, 4);
     std::memcpy(&icc[36], "acsp", 4);
     return icc;
 }
@@ -438,6 +439,37 @@ TEST(PhotoMetadata, ProfileModeCopiesTheIccProfileByteForByte) {
                   long(markers.size()));
         EXPECT_EQ(imageData(p.output), pixels);
     }
+}
+
+// The output is RGB (a CMYK source is converted when decoded): a CMYK profile would
+// describe pixels that are not there.
+TEST(PhotoMetadata, AProfileOfAnotherColourSpaceIsNotCopied) {
+    TempDir tmp;
+    const Pair p = makePair(tmp, "cmyk", Decoration{0, false, iccProfile(560, "CMYK")});
+    std::string error;
+    ASSERT_TRUE(writePhotoMetadata(p.source, p.output, MetadataMode::Profile, true, 24, 16, &error)) << error;
+    EXPECT_TRUE(iccOf(p.output).empty());
+    const Pair grey = makePair(tmp, "grey", Decoration{0, false, iccProfile(560, "GRAY")});
+    ASSERT_TRUE(writePhotoMetadata(grey.source, grey.output, MetadataMode::Profile, true, 24, 16, &error)) << error;
+    EXPECT_EQ(iccOf(grey.output), iccProfile(560, "GRAY"));
+}
+
+// A broken Exif block that Exiv2 cannot read does not cost the colours: the profile's
+// own segments are whole, and it is kept.
+TEST(PhotoMetadata, ABrokenExifBlockKeepsTheProfile) {
+    TempDir tmp;
+    const std::vector<uint8_t> icc = iccProfile(560);
+    const Pair p = makePair(tmp, "broken", Decoration{0, false, icc});
+    std::string bytes = readFile(p.source);
+    const std::string exif("Exif\0\0II*\0\xF0\xFF\xFF\x7F", 14);  // IFD0 far beyond the end
+    const size_t length = exif.size() + 2;
+    bytes.insert(2, std::string("\xFF\xE1", 2) + char(length >> 8) + char(length & 255) + exif);
+    writeFile(p.source, bytes);
+    std::string error;
+    EXPECT_FALSE(writePhotoMetadata(p.source, p.output, MetadataMode::Profile, true, 24, 16, &error));
+    EXPECT_EQ(error.rfind("reading the source", 0), 0u) << error;
+    EXPECT_NE(error.find("the colour profile was kept"), std::string::npos) << error;
+    EXPECT_EQ(iccOf(p.output), icc);
 }
 
 TEST(PhotoMetadata, ProfileModeWithoutAProfileLeavesTheOutputAlone) {
