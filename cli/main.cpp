@@ -88,6 +88,7 @@ int runBatch(const CJobSettings& job, const std::vector<CImageFile>& images, con
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 
     const auto started = std::chrono::steady_clock::now();
     CProcessingThread thread;

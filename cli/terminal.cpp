@@ -109,7 +109,11 @@ void Terminal::imageDone(const CImageOutcome& outcome) {
         case COutcomeKind::Failed: ++failed; break;
         case COutcomeKind::NotReached: ++notReached; break;
     }
-    if (report_ && outcome.index < images_.size()) std::fputs(reportLine(images_[outcome.index], outcome).c_str(), report_);
+    if (report_ && outcome.index < images_.size()) {
+        // Line by line, so that a run ended by a signal leaves the report of what it did.
+        std::fputs(reportLine(images_[outcome.index], outcome).c_str(), report_);
+        std::fflush(report_);
+    }
     if (outcome.kind != COutcomeKind::NotReached) draw(outcome);
 }
 

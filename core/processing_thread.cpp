@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/jpeg_decode.h"
+#include "core/jpeg_header_reader.h"
 #include "core/orientation.h"
 #include "core/output_file.h"
 #include "core/paths.h"
@@ -229,6 +230,10 @@ int CProcessingThread::run() {
             platform::messageBox("The new image file would replace an original image, it is not written : " + target);
             finish(COutcomeKind::Skipped, COutcomeReason::WouldReplaceOriginal);
         } else if (settings.skipExisting && upToDate(image.fullPath, target)) {
+            const CJpegInfo info = readDimensions(image.fullPath);  // the header only, for the report
+            const CImageSize shown = shownSize(settings, info.width, info.height, info.orientation);
+            outcome.width = shown.width;
+            outcome.height = shown.height;
             finish(COutcomeKind::Skipped, COutcomeReason::UpToDate);
         } else {
             CDecodeResult decoded = ahead.take(i, image.fullPath, limits);
