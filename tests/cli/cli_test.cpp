@@ -27,6 +27,7 @@
 #include "core/validation.h"
 #include "platform/filesystem.h"
 #include "tests/support/images.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -225,21 +226,6 @@ TEST_F(Batch, StartsFromTheWindowsSettings) {
     EXPECT_NE(overridden.out.find(out + "/a_o.jpg"), std::string::npos);
 }
 
-// A settings file as the window writes it, for the given value lines.
-std::string settingsFile(const std::string& valueLines) {
-    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvex\\Settings]\n" + valueLines;
-}
-std::string hexOf(const void* data, size_t size) {
-    std::string out = "hex:";
-    char byte[4];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<const unsigned char*>(data)[i]);
-        out += byte;
-    }
-    return out;
-}
-std::string dbl(const char* name, double v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 8) + "\n"; }
-std::string num(const char* name, std::int32_t v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 4) + "\n"; }
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;

@@ -8,6 +8,7 @@
 #include "core/settings_store.h"
 #include "platform/filesystem.h"
 #include "platform/registry_hive.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -111,24 +112,6 @@ TEST_F(Settings, ValuesWrittenByOtherToolsOrByHand) {
     EXPECT_EQ(report.reset, (std::vector<std::string>{"ResizeType", "IsoStd"}));
 }
 
-// The value lines of a hand-edited settings file.
-std::string settingsFile(const std::string& valueLines) {
-    return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quorvex\\Settings]\r\n" +
-           valueLines;
-}
-
-std::string hexOf(const void* data, size_t size) {
-    std::string out = "hex:";
-    char byte[4];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<const unsigned char*>(data)[i]);
-        out += byte;
-    }
-    return out;
-}
-std::string dbl(const char* name, double v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 8) + "\n"; }
-std::string num(const char* name, std::int32_t v) { return "\"" + std::string(name) + "\"=" + hexOf(&v, 4) + "\n"; }
-std::string str(const char* name, const std::string& v) { return "\"" + std::string(name) + "\"=\"" + v + "\"\n"; }
 
 // Every stored value is held to the range that typed input must keep: one outside it
 // gets its default and is named, once; a value at its own default is no error; a type
