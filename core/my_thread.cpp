@@ -1,6 +1,7 @@
 #include "core/my_thread.h"
 
 #include <chrono>
+#include <system_error>
 
 CMyThread::~CMyThread() { finish(); }
 
@@ -16,7 +17,13 @@ void CMyThread::start(void* newOwner) {
     stopRequested.store(false);
     result.store(0);
     running.store(true, std::memory_order_release);
-    thread_ = std::thread(&CMyThread::threadEntry, this);
+    try {
+        thread_ = std::thread(&CMyThread::threadEntry, this);
+    } catch (const std::system_error&) {
+        // No thread to be had: the run did not happen, and nobody may wait for it.
+        result.store(-1);
+        running.store(false, std::memory_order_release);
+    }
 }
 
 int CMyThread::threadEntry(CMyThread* thread) {

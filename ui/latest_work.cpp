@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -78,7 +79,15 @@ void CLatestWork::run(Work work) {
     if (state_->threadRunning) return;
     state_->threadRunning = true;
     ++workersAlive;
-    std::thread(workerLoop, state_).detach();
+    try {
+        std::thread(workerLoop, state_).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is dropped, and a later call may try again.
+        state_->threadRunning = false;
+        state_->pending.reset();
+        --workersAlive;
+        busy_ = false;
+    }
 }
 
 void CLatestWork::cancel() {
