@@ -46,20 +46,28 @@ bool damaging(const std::string& message) {
 // restart marker, so the last SOS and EOI found are real ones, or an embedded
 // thumbnail's, which comes before the main image's data.)
 bool endsAfterLastScan(std::FILE* file) {
-    std::rewind(file);
-    long long position = 0, lastScan = -1, lastEnd = -1;
-    int previous = 0;
-    unsigned char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0; position += (long long)n) {
-        for (size_t i = 0; i < n; ++i) {
-            if (previous == 0xFF) {
-                if (buffer[i] == 0xDA) lastScan = position + (long long)i;
-                if (buffer[i] == 0xD9) lastEnd = position + (long long)i;
-            }
-            previous = buffer[i];
+    // Backwards from the end: whichever of the two markers comes last decides. A whole
+    // file ends with its end of image, so this reads a few bytes; only a cut one is read
+    // further back, up to its last scan.
+    std::fseek(file, 0, SEEK_END);
+    long long end = std::ftell(file);
+    unsigned char buffer[65536 + 1];
+    int next = -1;  // the byte after the chunk being read, for a marker across the border
+    while (end > 0) {
+        const long long start = end > 65536 ? end - 65536 : 0;
+        const size_t n = size_t(end - start);
+        std::fseek(file, long(start), SEEK_SET);
+        if (std::fread(buffer, 1, n, file) != n) return false;
+        buffer[n] = (unsigned char)(next < 0 ? 0 : next);
+        for (size_t i = n; i-- > 0;) {
+            if (buffer[i] != 0xFF || (i + 1 == n && next < 0)) continue;
+            if (buffer[i + 1] == 0xD9) return true;
+            if (buffer[i + 1] == 0xDA) return false;
         }
+        next = buffer[0];
+        end = start;
     }
-    return lastEnd > lastScan;
+    return false;
 }
 
 bool outOfMemory(const std::string& message) {
