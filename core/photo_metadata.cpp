@@ -82,6 +82,24 @@ void setIfPresent(Data& data, const char* key, long value) {
     if (it != data.end()) it->setValue(std::to_string(value));
 }
 
+// What describes the picture itself, in one record (EXIF or XMP): the orientation (1 once
+// applied) and the two pairs of pixel dimensions (the new size), each only where present.
+struct CPictureTagNames {
+    const char* orientation;
+    const char* pixelX;
+    const char* pixelY;
+    const char* width;
+    const char* height;
+};
+template <typename Data, typename Key>
+void setPictureTags(Data& data, const CPictureTagNames& names, bool orientationApplied, int width, int height) {
+    if (orientationApplied) setIfPresent<Data, Key>(data, names.orientation, 1);
+    setIfPresent<Data, Key>(data, names.pixelX, width);
+    setIfPresent<Data, Key>(data, names.pixelY, height);
+    setIfPresent<Data, Key>(data, names.width, width);
+    setIfPresent<Data, Key>(data, names.height, height);
+}
+
 void adjustExif(Exiv2::ExifData& exif, bool orientationApplied, int width, int height) {
     Exiv2::ExifThumb(exif).erase();
     // IFD1 describes only the thumbnail; none of it holds once the thumbnail is gone.
@@ -91,12 +109,10 @@ void adjustExif(Exiv2::ExifData& exif, bool orientationApplied, int width, int h
         else
             ++it;
     }
-    using K = Exiv2::ExifKey;
-    if (orientationApplied) setIfPresent<Exiv2::ExifData, K>(exif, "Exif.Image.Orientation", 1);
-    setIfPresent<Exiv2::ExifData, K>(exif, "Exif.Photo.PixelXDimension", width);
-    setIfPresent<Exiv2::ExifData, K>(exif, "Exif.Photo.PixelYDimension", height);
-    setIfPresent<Exiv2::ExifData, K>(exif, "Exif.Image.ImageWidth", width);
-    setIfPresent<Exiv2::ExifData, K>(exif, "Exif.Image.ImageLength", height);
+    setPictureTags<Exiv2::ExifData, Exiv2::ExifKey>(exif, {"Exif.Image.Orientation", "Exif.Photo.PixelXDimension",
+                                                            "Exif.Photo.PixelYDimension", "Exif.Image.ImageWidth",
+                                                            "Exif.Image.ImageLength"},
+                                                     orientationApplied, width, height);
 }
 
 void adjustXmp(Exiv2::XmpData& xmp, bool orientationApplied, int width, int height) {
@@ -107,12 +123,10 @@ void adjustXmp(Exiv2::XmpData& xmp, bool orientationApplied, int width, int heig
         else
             ++it;
     }
-    using K = Exiv2::XmpKey;
-    if (orientationApplied) setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.tiff.Orientation", 1);
-    setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.exif.PixelXDimension", width);
-    setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.exif.PixelYDimension", height);
-    setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.tiff.ImageWidth", width);
-    setIfPresent<Exiv2::XmpData, K>(xmp, "Xmp.tiff.ImageLength", height);
+    setPictureTags<Exiv2::XmpData, Exiv2::XmpKey>(xmp, {"Xmp.tiff.Orientation", "Xmp.exif.PixelXDimension",
+                                                        "Xmp.exif.PixelYDimension", "Xmp.tiff.ImageWidth",
+                                                        "Xmp.tiff.ImageLength"},
+                                                  orientationApplied, width, height);
 }
 
 // Outputs are RGB or grey JPEGs (a CMYK source is converted on decoding): a profile of

@@ -61,17 +61,9 @@ int exitStatus(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Result run(const std::vector<std::string>& args) {
-    TempDir io;
-    const int err = ::open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = spawnBatch(args, io / "out", err);
-    ::close(err);
-    Result r;
-    r.status = exitStatus(pid);
-    r.out = readFile(io / "out");
-    r.err = readFile(io / "err");
-    return r;
-}
+struct Child;
+Result runChild(const std::vector<std::string>& args, const Child& c);
+Result run(const std::vector<std::string>& args);
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -278,6 +270,9 @@ Result runChild(const std::vector<std::string>& args, const Child& c) {
     return r;
 }
 
+// quorvex-batch run as we are, its output and status kept.
+Result run(const std::vector<std::string>& args) { return runChild(args, Child{}); }
+
 // quorvex-batch run as another user (a child that gives up root), with its own
 // XDG_CONFIG_HOME; nullopt when that user cannot be taken on.
 std::optional<Result> runAs(uid_t uid, const std::string& config, const std::vector<std::string>& args) {
@@ -419,6 +414,12 @@ std::map<std::string, size_t> snapshot(const std::string& dir) {
     return files;
 }
 
+// Mounts from at to as a bind mount; throws when it cannot be done here.
+void bindMount(const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(to);
+    if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) throw std::runtime_error("mount");
+}
+
 // An output folder that is the input, or part of it, in disguise: no original is ever
 // written over, with or without shards.
 TEST(Disguise, OriginalsSurviveEveryDisguise) {
@@ -436,30 +437,18 @@ TEST(Disguise, OriginalsSurviveEveryDisguise) {
          },
          1},
         {"the input bind-mounted as the output", true,
-         [](const std::string& in, const std::string& out) {
-             std::filesystem::create_directories(out);
-             if (::mount(in.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) throw std::runtime_error("mount");
-         },
+         [](const std::string& in, const std::string& out) { bindMount(in, out); },
          2},
         {"a sub-folder of the input bind-mounted inside the output", true,
-         [](const std::string& in, const std::string& out) {
-             std::filesystem::create_directories(out + "/sub");
-             if (::mount((in + "/sub").c_str(), (out + "/sub").c_str(), nullptr, MS_BIND, nullptr) != 0)
-                 throw std::runtime_error("mount");
-         },
+         [](const std::string& in, const std::string& out) { bindMount(in + "/sub", out + "/sub"); },
          1},
         {"a sub-folder of the input bind-mounted as the output", true,
-         [](const std::string& in, const std::string& out) {
-             std::filesystem::create_directories(out);
-             if (::mount((in + "/sub").c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0) throw std::runtime_error("mount");
-         },
+         [](const std::string& in, const std::string& out) { bindMount(in + "/sub", out); },
          2},
         {"a folder of the input without photos bind-mounted inside the output", true,
          [](const std::string& in, const std::string& out) {
              std::filesystem::create_directories(in + "/notes");
-             std::filesystem::create_directories(out + "/sub");
-             if (::mount((in + "/notes").c_str(), (out + "/sub").c_str(), nullptr, MS_BIND, nullptr) != 0)
-                 throw std::runtime_error("mount");
+             bindMount(in + "/notes", out + "/sub");
          },
          1},
         {"a link inside the input leads to the output", false,

@@ -12,6 +12,7 @@
 
 #include "core/dir_scanner.h"
 #include "core/image_scan.h"
+#include "tests/support/as_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -115,26 +116,13 @@ TEST_F(Scan, LinkToAnotherDirectoryIsFollowed) {
 // What a scan finds when another user runs it: a child that gives up root (uid 65534)
 // scans and reports "<hits> <problem folder>:<errno>...". Empty when no such user can be taken on.
 std::string scanAsNobody(const std::string& root) {
-    int fds[2];
-    if (::geteuid() != 0 || ::pipe(fds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    if (::geteuid() != 0) return {};
+    return runAsUser(65534, [&] {
         std::vector<CScanProblem> problems;
         std::string report = std::to_string(scanImages(root, true, &problems).size());
         for (const CScanProblem& p : problems) report += " " + p.directory + ":" + std::to_string(p.error);
-        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : std::string();
+        return report;
+    }).value_or(std::string());
 }
 
 TEST_F(Scan, UnreadableFoldersAreNamed) {

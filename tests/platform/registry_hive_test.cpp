@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/registry_hive.h"
+#include "tests/support/as_user.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -286,26 +287,12 @@ HiveVisit visit(const std::string& path) {
 
 // The same, seen by another user: a child process that has given up root.
 std::optional<HiveVisit> visitAs(uid_t uid, const std::string& path) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(uid) != 0) ::_exit(3);
+    const auto report = runAsUser(uid, [&] {
         const HiveVisit v = visit(path);
-        const std::string report = std::to_string(int(v.read)) + (v.saved ? "1" : "0") + v.refusal;
-        if (::write(pipeFds[1], report.data(), report.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, size_t(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.size() < 2) return std::nullopt;
-    return HiveVisit{HiveRead(report[0] - '0'), report.substr(2), report[1] == '1'};
+        return std::to_string(int(v.read)) + (v.saved ? "1" : "0") + v.refusal;
+    });
+    if (!report || report->size() < 2) return std::nullopt;
+    return HiveVisit{HiveRead((*report)[0] - '0'), report->substr(2), (*report)[1] == '1'};
 }
 
 std::set<std::string> namesIn(const std::string& dir) {

@@ -88,6 +88,17 @@ protected:
         if (auto* edit = w.controlAs<QLineEdit>(id)) return edit->text();
         return w.controlAs<QLabel>(id)->text();
     }
+    // The Dimensions dialog as a person fills it: a fixed width, Never enlarge or not, OK.
+    static void chooseFixedWidth(CvarnoDlg& w, const char* width, bool neverEnlarge) {
+        w.beforeModal = [width, neverEnlarge](QDialog& d) {
+            auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
+            dims.radioGroup(DimensionsCtl::ISO_RATIO)->button(1)->click();
+            dims.controlAs<QLineEdit>(DimensionsCtl::ISO_WIDTH)->setText(width);
+            dims.controlAs<QCheckBox>(DimensionsCtl::NEVER_ENLARGE)->setChecked(neverEnlarge);
+            dims.controlAs<QPushButton>(IDOK)->click();
+        };
+        w.controlAs<QPushButton>(MainCtl::DIMENSIONS_BUTTON)->click();
+    }
     static bool analysed(CvarnoDlg& w) {
         return waitUntil([&] { return !w.analysisThread.isRunning() && w.listModel()->cell(0, 1) != ""; });
     }
@@ -348,14 +359,7 @@ TEST_F(MainWindow, NeverEnlargeAndKeepMetadata) {
     store(in, out);
     auto w = open();
     ASSERT_TRUE(analysed(*w));
-    w->beforeModal = [](QDialog& d) {
-        auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
-        dims.radioGroup(DimensionsCtl::ISO_RATIO)->button(1)->click();
-        dims.controlAs<QLineEdit>(DimensionsCtl::ISO_WIDTH)->setText("30");
-        dims.controlAs<QCheckBox>(DimensionsCtl::NEVER_ENLARGE)->setChecked(true);
-        dims.controlAs<QPushButton>(IDOK)->click();
-    };
-    w->controlAs<QPushButton>(MainCtl::DIMENSIONS_BUTTON)->click();
+    chooseFixedWidth(*w, "30", true);
     EXPECT_TRUE(w->job.shrinkOnly);
     EXPECT_EQ(w->listModel()->cell(0, 3), "30") << "40 x 30 shrinks to 30 x 23";
     EXPECT_EQ(w->listModel()->cell(1, 3), "20") << "20 x 10 is not enlarged";
@@ -381,13 +385,7 @@ TEST_F(MainWindow, DimensionsThenAFullRun) {
     store(in, out);
     auto w = open();
     ASSERT_TRUE(analysed(*w));
-    w->beforeModal = [](QDialog& d) {
-        auto& dims = dynamic_cast<CSizeOptionsDlg&>(d);
-        dims.radioGroup(DimensionsCtl::ISO_RATIO)->button(1)->click();
-        dims.controlAs<QLineEdit>(DimensionsCtl::ISO_WIDTH)->setText("10");
-        dims.controlAs<QPushButton>(IDOK)->click();
-    };
-    w->controlAs<QPushButton>(MainCtl::DIMENSIONS_BUTTON)->click();
+    chooseFixedWidth(*w, "10", false);
     EXPECT_EQ(text(*w, MainCtl::DIMENSIONS_TEXT),
               "Isotropic resize with a fixed width equal to 10 pixels");
     EXPECT_EQ(w->listModel()->cell(0, 3), "10");
